@@ -1,0 +1,168 @@
+#include "game/playfield.h"
+
+#include "game/game_state.h"
+#include "game/scoring.h"
+#include "render/frame.h"
+
+namespace {
+
+constexpr int kLastRow = 8;
+constexpr int kLandingPoints = 10;
+constexpr int kTriplePoints = 300;
+
+constexpr int8_t kColourSequence[26] = {
+    0, 3, 5, 4, 2, 1, 3, 4, 1, 0, 5, 2, 3,
+    2, 1, 4, 5, 3, 2, 0, 1, 4, 5, 2, 3, 1,
+};
+
+void addPoints(int count)
+{
+    for (int i = 0; i < count; ++i)
+        addPoint(game.scoreLine);
+}
+
+void land(int index)
+{
+    setCell(index, game.fallingPiece.colour);
+    addPoints(kLandingPoints);
+    spawnPiece();
+}
+
+}  // namespace
+
+int32_t cellAt(int index)
+{
+    if (index < 0 || index >= kPlayfieldCells)
+        return kEmpty;
+    return game.playfield[index];
+}
+
+void setCell(int index, int32_t code)
+{
+    if (index >= 0 && index < kPlayfieldCells)
+        game.playfield[index] = code;
+}
+
+void runGameFrame()
+{
+    drawFrameBackdrop();
+    cellPass();
+    advanceFrameClocks();
+    if (game.gameOver == 0) {
+        advanceFall();
+        drawFallingPiece();
+        drawPreview();
+    }
+    settleDiagonally();
+    clearTriples();
+    applySideMoves();
+    drawScoreLine();
+    if (game.christmas != 0)
+        moveAndDrawSnow();
+}
+
+void advanceFall()
+{
+    FallingPiece& piece = game.fallingPiece;
+    piece.dropOffset = wrapAdd(piece.dropOffset, game.fallStep);
+    if (piece.dropOffset <= 23)
+        return;
+    // What went beyond 23 is dropped, not carried into the next row.
+    piece.dropOffset = 0;
+    const int below = (piece.row + 1) * kColumns + piece.column;
+    if (cellAt(below) == kEmpty) {
+        piece.row = static_cast<int8_t>(piece.row + 1);
+        if (piece.row > kLastRow)
+            land((piece.row - 1) * kColumns + piece.column);
+        return;
+    }
+    if (piece.row <= 0) {
+        game.gameOver = 1;
+        game.screenState = GameOver;
+        game.stateTicks = 0;
+        return;
+    }
+    land(piece.row * kColumns + piece.column);
+}
+
+void spawnPiece()
+{
+    FallingPiece& piece = game.fallingPiece;
+    piece.row = 0;
+    piece.column = 3;
+    piece.colour = game.nextColour;
+    if (game.gameType == 1)
+        game.nextColour = static_cast<int8_t>(game.nextColour + 1);
+    else if (game.gameType == 2)
+        game.nextColour = nextSequenceColour();
+    if (game.gameType == 1 && game.nextColour > game.levelNumber)
+        game.nextColour = 0;
+    if (game.nextColour > 5)
+        game.nextColour = 0;
+}
+
+int8_t nextSequenceColour()
+{
+    // sequencePos only ever holds 0..25; the modulo keeps a value set from
+    // outside inside the table.
+    const int8_t colour = kColourSequence[static_cast<uint32_t>(game.sequencePos) % 26];
+    game.sequencePos = wrapAdd(game.sequencePos, 1);
+    if (game.sequencePos > 25)
+        game.sequencePos = 0;
+    return colour;
+}
+
+void applySideMoves()
+{
+    FallingPiece& piece = game.fallingPiece;
+    const int here = piece.row * kColumns + piece.column;
+    if (game.leftCountdown > 0) {
+        if (piece.column > 0 && game.leftCountdown == 1 && piece.row > 0 && cellAt(here - 1) == kEmpty)
+            piece.column -= 1;
+        game.leftCountdown -= 1;
+    }
+    const int now = piece.row * kColumns + piece.column;
+    if (game.rightCountdown > 0) {
+        if (piece.column < 6 && game.rightCountdown == 1 && piece.row > 0 && cellAt(now + 1) == kEmpty)
+            piece.column += 1;
+        game.rightCountdown -= 1;
+    }
+}
+
+void settleDiagonally()
+{
+    CellCode* cells = game.playfield;
+    for (int r = 7; r >= 1; --r) {
+        for (int c = 0; c <= 5; ++c) {
+            const int from = r * kColumns + c;
+            if (cells[from] != kEmpty && cells[from + 8] == kEmpty) {
+                cells[from + 8] = cells[from];
+                cells[from] = kEmpty;
+            }
+        }
+        for (int c = 6; c >= 1; --c) {
+            const int from = r * kColumns + c;
+            if (cells[from] != kEmpty && cells[from + 6] == kEmpty) {
+                cells[from + 6] = cells[from];
+                cells[from] = kEmpty;
+            }
+        }
+    }
+}
+
+void clearTriples()
+{
+    CellCode* cells = game.playfield;
+    for (int r = 8; r >= 2; --r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const int bottom = r * kColumns + c;
+            const CellCode b = cells[bottom];
+            if (b < kVanishStart && b == cells[bottom - 7] && b == cells[bottom - 14]) {
+                cells[bottom] = kVanishStart;
+                cells[bottom - 7] = kVanishStart;
+                cells[bottom - 14] = kVanishStart;
+                addPoints(kTriplePoints);
+            }
+        }
+    }
+}

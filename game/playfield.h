@@ -1,0 +1,25 @@
+// The well, the falling piece, rolling and vanishing triples.
+#pragma once
+
+#include <cstdint>
+
+// One frame of the Playing screen: rules and drawing in their fixed order.
+// Called by TickDriver once per tick while the screen is Playing.
+void runGameFrame();
+
+// The drop step; lands, spawns, or ends the game.
+void advanceFall();
+void spawnPiece();
+int8_t nextSequenceColour();
+void applySideMoves();
+
+// Landed creatures roll one cell diagonally down where they can.
+void settleDiagonally();
+// Vertical triples of one colour start vanishing, for 300 points each.
+void clearTriples();
+
+// Playfield access that stays inside the 80 cells whatever index it is given:
+// a state set up from outside (a test, a sim script) may hold any column or
+// row, and reading beyond the well must not reach other memory.
+int32_t cellAt(int index);
+void setCell(int index, int32_t code);

@@ -1,0 +1,128 @@
+#include "platform/app.h"
+
+#include "game/game_state.h"
+#include "game/screens.h"
+#include "render/back_buffer.h"
+
+namespace {
+
+const Host* installed = nullptr;
+
+constexpr uint32_t kGuardStepMs = 5;
+
+}  // namespace
+
+void installHost(const Host* h)
+{
+    installed = h;
+}
+
+const Host& host()
+{
+    return *installed;
+}
+
+int appMain()
+{
+    if (host().findRunningInstance())
+        return 0;
+    if (!host().registerWindowClass())
+        return 0;
+    game.screenWidth = 240;
+    game.screenHeight = 320;
+    initGameState();
+    if (!host().createWindow())
+        return 0;
+    if (host().checkWindow() != 1)
+        return 0;
+    createBackBuffer();
+    host().showWindow();
+    host().updateWindow();
+    host().setTimer(game.tickPeriodMs);
+
+    Message message{};
+    while (host().getMessage(&message) == 1)
+        windowProc(message);
+    return static_cast<int>(message.wParam);
+}
+
+intptr_t windowProc(const Message& message)
+{
+    game.idleClock = wrapAdd(game.idleClock, 1);
+    game.bobClock = wrapAdd(game.bobClock, 1);
+    switch (message.code) {
+    case MsgClose:
+        return 0;
+    case MsgDestroy:
+        host().postQuit(0);
+        return 0;
+    case MsgKeyDown:
+    case MsgKeyUp:
+        handleKey(static_cast<uint8_t>(message.wParam & 0xFF));
+        return 0;
+    case MsgTimer:
+        TickDriver();
+        return 0;
+    case MsgStylusDown:
+        handleTap();
+        host().postQuit(0);
+        return 0;
+    default:
+        return host().defaultProcessing(message);
+    }
+}
+
+bool frameGuardRefuses()
+{
+    if (game.busy == 0)
+        return false;
+    game.tickPeriodMs += kGuardStepMs;
+    host().setTimer(game.tickPeriodMs);
+    return true;
+}
+
+bool beginFrame()
+{
+    game.busy = 1;
+    if (!host().getDrawingContext()) {
+        game.busy = 0;
+        return false;
+    }
+    return true;
+}
+
+void presentFrame()
+{
+    const bool partial = game.screenState == Playing && game.stateTicks != 0 && game.stateTicks % 32 != 0;
+    if (partial)
+        host().copyToWindow(backBuffer, 0, kWindowTop, 180, 250);
+    else
+        host().copyToWindow(backBuffer, 0, kWindowTop, 240, 320);
+}
+
+void endFrame()
+{
+    host().releaseDrawingContext();
+    game.busy = 0;
+}
+
+void playSound(const char* name, bool dropIfBusy)
+{
+    host().playSound(name, dropIfBusy);
+}
+
+void copyBufferToWindow(uint8_t* window, const uint8_t* buffer, int destX, int destY, int width, int height)
+{
+    for (int row = 0; row < height; ++row) {
+        const int wy = destY + row;
+        if (row >= kBufferHeight || wy < 0 || wy >= kWindowHeight)
+            continue;
+        const uint8_t* src = buffer + (kBufferHeight - 1 - row) * kBufferWidth;
+        uint8_t* dst = window + wy * kWindowWidth;
+        for (int col = 0; col < width && col < kBufferWidth; ++col) {
+            const int wx = destX + col;
+            if (wx >= 0 && wx < kWindowWidth)
+                dst[wx] = src[col];
+        }
+    }
+}

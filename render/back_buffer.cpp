@@ -1,0 +1,89 @@
+#include "render/back_buffer.h"
+
+#include <cstring>
+
+#include "render/assets.h"
+
+uint8_t backBuffer[kBufferBytes];
+
+namespace {
+
+constexpr int kCopyStart = 15840;        // first buffer byte the copies write: row 269
+constexpr int kPictureCopyBytes = 64800;  // buffer rows 0..269
+constexpr int kPictureCopyFrom = 69600;
+constexpr int kBackdropCopyBytes = 63120;  // buffer rows 7..269
+constexpr int kBackdropCopyFrom = 63360;
+
+struct PaletteTable {
+    Rgb colours[256];
+    constexpr PaletteTable() : colours()
+    {
+        for (int i = 0; i < 216; ++i)
+            colours[i] = Rgb{static_cast<uint8_t>(51 * (i % 6)), static_cast<uint8_t>(51 * ((i / 6) % 6)),
+                             static_cast<uint8_t>(51 * (i / 36))};
+        for (int i = 216; i < 256; ++i)
+            colours[i] = Rgb{0, 0, 0};
+    }
+};
+
+constexpr PaletteTable kPalette;
+
+}  // namespace
+
+const Rgb* palette()
+{
+    return kPalette.colours;
+}
+
+void createBackBuffer()
+{
+    std::memset(backBuffer, 0, sizeof backBuffer);
+}
+
+// The picture copies walk the buffer up from row 269 while walking the picture
+// down from byte 69,600. Because picture rows run right to left, that lands each
+// picture row one column to the right and wraps its right-most pixel into
+// column 0 of the buffer row above. The shift is how the game has always looked,
+// so it is kept.
+void drawPicture(const uint8_t* picture)
+{
+    uint8_t* out = backBuffer + kCopyStart;
+    const uint8_t* in = picture + kPictureCopyFrom;
+    for (int k = 0; k < kPictureCopyBytes; ++k)
+        out[k] = in[-k];
+}
+
+void overlayPicture(const uint8_t* picture)
+{
+    uint8_t* out = backBuffer + kCopyStart;
+    const uint8_t* in = picture + kPictureCopyFrom;
+    for (int k = 0; k < kPictureCopyBytes; ++k) {
+        const uint8_t v = in[-k];
+        if (v != 0)
+            out[k] = v;
+    }
+}
+
+void drawBackdrop(const uint8_t* picture)
+{
+    uint8_t* out = backBuffer + kCopyStart;
+    const uint8_t* in = picture + kBackdropCopyFrom;
+    for (int k = 0; k < kBackdropCopyBytes; ++k)
+        out[k] = in[-k];
+}
+
+void drawSprite(const uint8_t* sprite, int x, int y)
+{
+    for (int r = 0; r < kSpriteHeight; ++r) {
+        const int by = y + r;
+        if (by < 0 || by >= kBufferHeight)
+            continue;
+        uint8_t* row = backBuffer + (kBufferHeight - 1 - by) * kBufferWidth;
+        const uint8_t* src = sprite + r * kSpriteWidth;
+        for (int c = 0; c < kSpriteWidth; ++c) {
+            const int bx = x + c;
+            if (src[c] != 0 && bx >= 0 && bx < kBufferWidth)
+                row[bx] = src[c];
+        }
+    }
+}

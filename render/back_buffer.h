@@ -1,0 +1,34 @@
+// The 8-bit back buffer every frame is drawn into, and the copies that fill it.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kBufferWidth = 240;
+constexpr int kBufferHeight = 336;
+constexpr int kBufferBytes = kBufferWidth * kBufferHeight;  // 80,640
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// Bottom row first: buffer pixel (x, y) is byte (335 - y) * 240 + x.
+extern uint8_t backBuffer[kBufferBytes];
+
+// 0..215 a 6 x 6 x 6 cube with red fastest, 216..255 black.
+const Rgb* palette();
+
+inline uint8_t& bufferPixel(int x, int y)
+{
+    return backBuffer[(kBufferHeight - 1 - y) * kBufferWidth + x];
+}
+
+// Called once at start-up, after the window is made: an all-black buffer.
+void createBackBuffer();
+
+void drawPicture(const uint8_t* picture);
+// As drawPicture, but picture bytes of 0 leave the buffer alone.
+void overlayPicture(const uint8_t* picture);
+// The playfield backdrop, placed 26 rows lower than drawPicture places a picture.
+void drawBackdrop(const uint8_t* picture);
+// Top-left pixel at (x, y); index 0 is transparent, the buffer's edges clip.
+void drawSprite(const uint8_t* sprite, int x, int y);

@@ -1,0 +1,161 @@
+#include "render/frame.h"
+
+#include "game/game_state.h"
+#include "game/playfield.h"
+#include "platform/app.h"
+#include "render/assets.h"
+#include "render/back_buffer.h"
+#include "render/text.h"
+
+namespace {
+
+constexpr int kMaxBubbles = 3;
+
+bool isColour(int32_t code)
+{
+    return code >= 0 && code <= 5;
+}
+
+int cellX(int column)
+{
+    return 8 + 24 * column;
+}
+
+// A piece set up from outside may hold any column, row and offset; such a
+// sprite lies off the buffer, and the sum must not overflow on the way there.
+int clampedPosition(long long position)
+{
+    if (position < -kSpriteHeight)
+        return -kSpriteHeight;
+    if (position > kBufferHeight)
+        return kBufferHeight;
+    return static_cast<int>(position);
+}
+
+int idleOverlay(int& bubbles)
+{
+    const int v = game.idleClock & 127;
+    if (v <= 6)
+        return EyesUp;
+    if (v <= 14)
+        return EyesLeft;
+    if (v <= 30)
+        return EyesDown;
+    if (v <= 62)
+        return EyesRight;
+    if (v <= 120)
+        return -1;
+    if (bubbles >= kMaxBubbles)
+        return -1;
+    ++bubbles;
+    return SpeechBubble;
+}
+
+// The neighbour tests step by one index with no test of the row's edge, so a
+// creature in column 0 looks at column 6 of the row above and one in column 6
+// at column 0 of the row below. Creatures have always done this; it stays.
+int creatureOverlay(int j, int32_t colour, int& bubbles)
+{
+    if (cellAt(j - 1) == colour)
+        return EyesLeft;
+    if (cellAt(j + 1) == colour)
+        return EyesRight;
+    if (cellAt(j - 7) == colour)
+        return EyesUp;
+    if (cellAt(j + 7) == colour)
+        return EyesDown;
+    return idleOverlay(bubbles);
+}
+
+int vanishOverlay()
+{
+    const int32_t v = game.vanishClock;
+    if (v <= 8)
+        return EyesUp;
+    if (v <= 16)
+        return EyesDown;
+    if (v <= 24)
+        return EyesLeft;
+    return EyesRight;
+}
+
+}  // namespace
+
+void drawFrameBackdrop()
+{
+    int id = PlayfieldBackdrop;
+    if (game.christmas != 0)
+        id = ChristmasBackdrop;
+    else if (game.backdropIndex >= 1 && game.backdropIndex <= 3)
+        id = PlayfieldBackdrop + game.backdropIndex;
+    drawBackdrop(picture(id));
+}
+
+void cellPass()
+{
+    int bubbles = 0;
+    for (int j = 0; j <= 62; ++j) {
+        const int bob = game.bobClock & 3;
+        game.bobClock = wrapAdd(game.bobClock, 1);
+        const int x = cellX(j % 7);
+        const int y = 19 + 24 * (j / 7) + bob;
+        const int32_t code = game.playfield[j];
+        if (isColour(code)) {
+            drawSprite(sprite(code), x, y);
+            const int overlay = creatureOverlay(j, code, bubbles);
+            if (overlay >= 0)
+                drawSprite(sprite(overlay), x, y);
+        } else if (code >= 6 && code <= 254) {
+            game.playfield[j] = code + 2;
+            const int32_t old = game.vanishClock;
+            game.vanishClock = wrapAdd(game.vanishClock, 1);
+            if (old > 32) {
+                game.vanishClock = 0;
+                playSound("SOUND02", false);
+            }
+            drawSprite(sprite(vanishOverlay()), x, y);
+        }
+    }
+}
+
+void advanceFrameClocks()
+{
+    game.idleClock = wrapAdd(game.idleClock, 1);
+    game.bobClock = wrapAdd(game.bobClock, 1);
+}
+
+void drawFallingPiece()
+{
+    const FallingPiece& piece = game.fallingPiece;
+    if (piece.row <= 0 || !isColour(piece.colour))
+        return;
+    const int x = clampedPosition(8 + 24LL * piece.column);
+    const int y = clampedPosition(24LL * piece.row + piece.dropOffset - 5);
+    drawSprite(sprite(piece.colour), x, y);
+}
+
+void drawPreview()
+{
+    if (isColour(game.nextColour))
+        drawSprite(sprite(game.nextColour), 200, 16);
+}
+
+void drawScoreLine()
+{
+    const TextRect rect{18, 16, 240, 36};
+    drawText(game.scoreLine, kScoreLineUnits, rect, kTextWhite, kTextBlack);
+}
+
+void moveAndDrawSnow()
+{
+    const int32_t b = game.bobClock;
+    for (int i = 1; i <= kSnowFlakes; ++i) {
+        const int32_t s = game.snowMix;
+        int32_t& depth = game.snowDepth[i - 1];
+        depth = wrapAdd(depth, static_cast<uint32_t>(3 + ((i + s / 4) % 8)));
+        if (depth > 216 + s % 8)
+            depth = 0;
+        game.snowMix = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(b) + 1u) % 32u);
+        drawSprite(sprite(Snowflake), 5 * i - 16, 17 + depth);
+    }
+}

@@ -1,0 +1,18 @@
+// Text in the game's font, straight into the back buffer.
+#pragma once
+
+#include <cstdint>
+
+struct TextRect {
+    int left, top, right, bottom;  // right and bottom exclusive
+};
+
+// Draws up to `maxUnits` code units of `text` (fewer at a NUL) as one line
+// from the rectangle's top-left corner, each character on its own cell of
+// `background`, clipped to the rectangle and the buffer. Codes outside
+// 0x20..0x7E show as the placeholder glyph.
+void drawText(const char16_t* text, int maxUnits, const TextRect& rect, uint8_t ink, uint8_t background);
+
+// White and black as the palette holds them.
+constexpr uint8_t kTextWhite = 215;
+constexpr uint8_t kTextBlack = 0;

@@ -1,0 +1,25 @@
+// Reading and writing the game's indexed PNG files, shared by the build tools
+// and the headless host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;              // palette indices, top row first
+    std::vector<uint8_t> paletteRgb;          // 3 bytes per PLTE entry
+    std::vector<uint8_t> transparency;        // tRNS alpha per entry, may be short
+};
+
+// Reads a palette PNG of bit depth 8. On failure returns false with `error`.
+bool readIndexedPng(const std::string& path, IndexedImage& image, std::string& error);
+
+// Writes an 8-bit RGB PNG (rows top first, 3 bytes a pixel). Written to a
+// temporary file and renamed, so a failed write never leaves a partial PNG.
+bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                 std::string& error);
+// Writes an indexed PNG with the given palette (and optional alpha table).
+bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
