@@ -1,5 +1,7 @@
 #include "platform/app.h"
 
+#include <cstring>
+
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "render/back_buffer.h"
@@ -113,16 +115,26 @@ void playSound(const char* name, bool dropIfBusy)
 
 void copyBufferToWindow(uint8_t* window, const uint8_t* buffer, int destX, int destY, int width, int height)
 {
-    for (int row = 0; row < height; ++row) {
+    // Clip the block to both the buffer and the window once, then copy rows.
+    int srcX = 0;
+    if (destX < 0) {
+        srcX = -destX;
+        destX = 0;
+    }
+    int columns = width - srcX;
+    if (columns > kBufferWidth - srcX)
+        columns = kBufferWidth - srcX;
+    if (columns > kWindowWidth - destX)
+        columns = kWindowWidth - destX;
+    if (columns <= 0)
+        return;
+    for (int row = 0; row < height && row < kBufferHeight; ++row) {
         const int wy = destY + row;
-        if (row >= kBufferHeight || wy < 0 || wy >= kWindowHeight)
+        if (wy < 0)
             continue;
-        const uint8_t* src = buffer + (kBufferHeight - 1 - row) * kBufferWidth;
-        uint8_t* dst = window + wy * kWindowWidth;
-        for (int col = 0; col < width && col < kBufferWidth; ++col) {
-            const int wx = destX + col;
-            if (wx >= 0 && wx < kWindowWidth)
-                dst[wx] = src[col];
-        }
+        if (wy >= kWindowHeight)
+            break;
+        const uint8_t* src = buffer + (kBufferHeight - 1 - row) * kBufferWidth + srcX;
+        std::memcpy(window + wy * kWindowWidth + destX, src, static_cast<size_t>(columns));
     }
 }

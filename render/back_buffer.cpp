@@ -28,6 +28,23 @@ struct PaletteTable {
 
 constexpr PaletteTable kPalette;
 
+// Eight bytes at a time, reversed in a register: the copies stay one linear
+// pass but need no byte shuffles the baseline instruction set lacks.
+uint64_t loadReversed(const uint8_t* lastOfEight)
+{
+    uint64_t v;
+    std::memcpy(&v, lastOfEight - 7, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+void copyReversed(uint8_t* out, const uint8_t* in, int count)
+{
+    for (int k = 0; k < count; k += 8) {
+        const uint64_t v = loadReversed(in - k);
+        std::memcpy(out + k, &v, sizeof v);
+    }
+}
+
 }  // namespace
 
 const Rgb* palette()
@@ -47,29 +64,30 @@ void createBackBuffer()
 // so it is kept.
 void drawPicture(const uint8_t* picture)
 {
-    uint8_t* out = backBuffer + kCopyStart;
-    const uint8_t* in = picture + kPictureCopyFrom;
-    for (int k = 0; k < kPictureCopyBytes; ++k)
-        out[k] = in[-k];
+    copyReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
 }
 
 void overlayPicture(const uint8_t* picture)
 {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
     uint8_t* out = backBuffer + kCopyStart;
     const uint8_t* in = picture + kPictureCopyFrom;
-    for (int k = 0; k < kPictureCopyBytes; ++k) {
-        const uint8_t v = in[-k];
-        if (v != 0)
-            out[k] = v;
+    for (int k = 0; k < kPictureCopyBytes; k += 8) {
+        const uint64_t v = loadReversed(in - k);
+        uint64_t d;
+        std::memcpy(&d, out + k, sizeof d);
+        // A byte's high bit is set here exactly when the picture byte is not 0.
+        const uint64_t nonZero = (((v & kLow7) + kLow7) | v) & kHigh;
+        const uint64_t keep = (nonZero >> 7) * 0xFF;
+        const uint64_t result = (v & keep) | (d & ~keep);
+        std::memcpy(out + k, &result, sizeof result);
     }
 }
 
 void drawBackdrop(const uint8_t* picture)
 {
-    uint8_t* out = backBuffer + kCopyStart;
-    const uint8_t* in = picture + kBackdropCopyFrom;
-    for (int k = 0; k < kBackdropCopyBytes; ++k)
-        out[k] = in[-k];
+    copyReversed(backBuffer + kCopyStart, picture + kBackdropCopyFrom, kBackdropCopyBytes);
 }
 
 void drawSprite(const uint8_t* sprite, int x, int y)

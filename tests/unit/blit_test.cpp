@@ -1,0 +1,184 @@
+// The copies into the back buffer, checked pixel by pixel against the
+// pairings the game has always drawn with.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "render/assets.h"
+#include "render/back_buffer.h"
+
+namespace {
+
+// A picture whose pixel (px, t) holds f(px, t), in storage order.
+template <typename F>
+std::vector<uint8_t> makePicture(F f)
+{
+    std::vector<uint8_t> pic(kPictureBytes);
+    for (int t = 0; t < kPictureHeight; ++t)
+        for (int px = 0; px < kPictureWidth; ++px)
+            pic[t * 240 + (239 - px)] = static_cast<uint8_t>(f(px, t));
+    return pic;
+}
+
+uint8_t pictureAt(const std::vector<uint8_t>& pic, int px, int t)
+{
+    return pic[t * 240 + (239 - px)];
+}
+
+std::vector<uint8_t> randomBytes(size_t n, unsigned seed, int zeroPercent = 0)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& b : v)
+        b = static_cast<int>(rng() % 100) < zeroPercent ? 0 : static_cast<uint8_t>(1 + rng() % 255);
+    return v;
+}
+
+void fillBuffer(uint8_t value)
+{
+    std::memset(backBuffer, value, kBufferBytes);
+}
+
+}  // namespace
+
+TEST(Palette, CubeAndBlackTail)
+{
+    struct Case {
+        int index;
+        Rgb rgb;
+    } cases[] = {{0, {0, 0, 0}},       {1, {51, 0, 0}},   {5, {255, 0, 0}},  {6, {0, 51, 0}},
+                 {30, {0, 255, 0}},    {36, {0, 0, 51}},  {180, {0, 0, 255}}, {215, {255, 255, 255}},
+                 {216, {0, 0, 0}},     {255, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        const Rgb got = palette()[c.index];
+        EXPECT_EQ(got.r, c.rgb.r) << c.index;
+        EXPECT_EQ(got.g, c.rgb.g) << c.index;
+        EXPECT_EQ(got.b, c.rgb.b) << c.index;
+    }
+}
+
+TEST(BackBuffer, StartsBlack)
+{
+    fillBuffer(9);
+    createBackBuffer();
+    for (int i = 0; i < kBufferBytes; ++i)
+        ASSERT_EQ(backBuffer[i], 0) << i;
+}
+
+// Every buffer pixel of rows 0..269 against the pairing: one column to the
+// right, 20 rows up (picture) or 6 rows down (backdrop), column 0 taking the
+// right-most pixel of the next picture row.
+TEST(PictureCopies, MatchThePairingEverywhere)
+{
+    const std::vector<uint8_t> pic = randomBytes(kPictureBytes, 1, 30);
+    struct Case {
+        const char* name;
+        void (*copy)(const uint8_t*);
+        int firstRow;
+        int rowOffset;  // picture row = buffer row + offset
+        bool overlay;
+    } cases[] = {
+        {"drawPicture", drawPicture, 0, 20, false},
+        {"overlayPicture", overlayPicture, 0, 20, true},
+        {"drawBackdrop", drawBackdrop, 7, -6, false},
+    };
+    for (const Case& c : cases) {
+        fillBuffer(7);
+        c.copy(pic.data());
+        for (int y = 0; y < kBufferHeight; ++y)
+            for (int x = 0; x < kBufferWidth; ++x) {
+                uint8_t expected = 7;
+                if (y >= c.firstRow && y <= 269) {
+                    expected = x == 0 ? pictureAt(pic, 239, y + c.rowOffset + 1) : pictureAt(pic, x - 1, y + c.rowOffset);
+                    if (c.overlay && expected == 0)
+                        expected = 7;
+                }
+                ASSERT_EQ(bufferPixel(x, y), expected) << c.name << " at (" << x << ", " << y << ")";
+            }
+    }
+}
+
+TEST(PictureCopies, CornerPairings)
+{
+    const std::vector<uint8_t> byColumn = makePicture([](int px, int) { return px; });
+    drawPicture(byColumn.data());
+    EXPECT_EQ(bufferPixel(0, 0), 239);
+    EXPECT_EQ(bufferPixel(1, 0), 0);
+    EXPECT_EQ(bufferPixel(239, 269), 238);
+
+    const std::vector<uint8_t> byRow = makePicture([](int, int t) { return t & 0xFF; });
+    drawPicture(byRow.data());
+    for (int y = 0; y <= 234; ++y) {
+        EXPECT_EQ(bufferPixel(0, y), y + 21) << y;
+        EXPECT_EQ(bufferPixel(100, y), y + 20) << y;
+    }
+    drawBackdrop(byRow.data());
+    EXPECT_EQ(bufferPixel(0, 7), 2);
+    EXPECT_EQ(bufferPixel(1, 7), 1);
+    EXPECT_EQ(bufferPixel(100, 100), 94);
+    EXPECT_EQ(bufferPixel(0, 269), 264 & 0xFF);
+}
+
+TEST(PictureCopies, OverlayOfZerosChangesNothingAndOfOnesEqualsDraw)
+{
+    const std::vector<uint8_t> frame = randomBytes(kBufferBytes, 2);
+    std::memcpy(backBuffer, frame.data(), kBufferBytes);
+    const std::vector<uint8_t> zeros(kPictureBytes, 0);
+    overlayPicture(zeros.data());
+    EXPECT_EQ(std::memcmp(backBuffer, frame.data(), kBufferBytes), 0);
+
+    const std::vector<uint8_t> ones(kPictureBytes, 1);
+    overlayPicture(ones.data());
+    std::vector<uint8_t> overlaid(backBuffer, backBuffer + kBufferBytes);
+    std::memcpy(backBuffer, frame.data(), kBufferBytes);
+    drawPicture(ones.data());
+    EXPECT_EQ(std::memcmp(backBuffer, overlaid.data(), kBufferBytes), 0);
+}
+
+TEST(Sprites, TransparencyAndClipping)
+{
+    std::vector<uint8_t> solid(kSpriteBytes);
+    for (int i = 0; i < kSpriteBytes; ++i)
+        solid[i] = static_cast<uint8_t>(1 + i % 200);
+    const std::vector<uint8_t> none(kSpriteBytes, 0);
+
+    struct Case {
+        int x, y;
+    } cases[] = {{8, 19}, {-11, 17}, {230, 320}, {-30, -40}, {239, 335}, {-23, -35}, {100, 300}};
+    for (const Case& c : cases) {
+        fillBuffer(7);
+        drawSprite(none.data(), c.x, c.y);
+        for (int i = 0; i < kBufferBytes; ++i)
+            ASSERT_EQ(backBuffer[i], 7);
+        drawSprite(solid.data(), c.x, c.y);
+        for (int y = 0; y < kBufferHeight; ++y)
+            for (int x = 0; x < kBufferWidth; ++x) {
+                const int sc = x - c.x, sr = y - c.y;
+                const bool inside = sc >= 0 && sc < 24 && sr >= 0 && sr < 36;
+                ASSERT_EQ(bufferPixel(x, y), inside ? solid[sr * 24 + sc] : 7)
+                    << "sprite at (" << c.x << ", " << c.y << "), pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
+TEST(Sprites, SnowflakeAtTheLeftEdgeWritesTwelvePixels)
+{
+    std::vector<uint8_t> flake(kSpriteBytes, 0);
+    // A 4 x 4 flake with its corners cut: 12 pixels.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 20; c < 24; ++c)
+            if ((r == 0 || r == 3) != (c == 20 || c == 23) || (r != 0 && r != 3))
+                flake[r * 24 + c] = 215;
+    fillBuffer(0);
+    drawSprite(flake.data(), -11, 17);
+    int written = 0;
+    for (int y = 0; y < kBufferHeight; ++y)
+        for (int x = 0; x < kBufferWidth; ++x)
+            if (bufferPixel(x, y) != 0) {
+                ++written;
+                EXPECT_TRUE(x >= 9 && x <= 12 && y >= 17 && y <= 20) << x << ", " << y;
+            }
+    EXPECT_EQ(written, 12);
+}
