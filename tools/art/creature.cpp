@@ -1,0 +1,354 @@
+#include "creature.h"
+
+#include "draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace art {
+
+Ramp creatureRamp(int colour) {
+    switch (colour) {
+        case 0: return {cube(2, 1, 0), cube(4, 2, 0), cube(5, 4, 0), cube(5, 5, 1), cube(5, 5, 4), cube(5, 2, 1)};
+        case 1: return {cube(0, 0, 2), cube(0, 1, 4), cube(1, 2, 5), cube(2, 3, 5), cube(4, 4, 5), cube(4, 2, 5)};
+        case 2: return {cube(0, 1, 0), cube(0, 3, 0), cube(1, 4, 0), cube(3, 5, 1), cube(4, 5, 3), cube(4, 4, 1)};
+        case 3: return {cube(2, 0, 0), cube(3, 0, 0), cube(5, 1, 0), cube(5, 3, 2), cube(5, 4, 4), cube(5, 3, 3)};
+        case 4: return {cube(2, 0, 2), cube(3, 0, 3), cube(5, 1, 4), cube(5, 3, 5), cube(5, 4, 5), cube(5, 2, 3)};
+        default: return {cube(0, 1, 1), cube(0, 3, 3), cube(0, 4, 4), cube(1, 5, 5), cube(4, 5, 5), cube(3, 4, 5)};
+    }
+}
+
+namespace {
+
+constexpr uint8_t kPupil = cube(0, 0, 1);
+constexpr uint8_t kEyeShade = cube(4, 4, 5);
+constexpr uint8_t kMouth = cube(2, 0, 0);
+constexpr uint8_t kTongue = cube(5, 2, 2);
+
+Ramp dimmed(Ramp r, double f) {
+    if (f >= 1.0) return r;
+    return {shade(r.outline, f), shade(r.dark, f), shade(r.mid, f), shade(r.light, f), shade(r.shine, f),
+            shade(r.blush, f)};
+}
+
+uint8_t dimC(uint8_t c, double f) { return f >= 1.0 ? c : shade(c, f); }
+
+// Body: an ellipse in sprite units, lit from the upper left.
+constexpr double kCx = 12.0, kCy = 22.0, kRx = 11.0, kRy = 12.9;
+
+uint8_t bodyShade(const Ramp& r, double u, double v) {
+    double nx = (u - kCx) / kRx, ny = (v - kCy) / kRy;
+    double nz = std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
+    const double lx = -0.5, ly = -0.55, lz = 0.67;
+    double d = nx * lx + ny * ly + nz * lz;
+    if (d < 0.05) return r.dark;
+    if (d < 0.72) return r.mid;
+    if (d < 0.97) return r.light;
+    return r.shine;
+}
+
+bool inBody(double u, double v) {
+    double nx = (u - kCx) / kRx, ny = (v - kCy) / kRy;
+    return nx * nx + ny * ny <= 1.0;
+}
+
+// The stalk: a stem from the crown that curls over to the right.
+std::vector<std::pair<double, double>> stalkPath() {
+    std::vector<std::pair<double, double>> pts = {{11.5, 10.0}, {11.3, 7.5}, {11.2, 5.5}};
+    const double cx = 13.6, cy = 4.1, rad = 2.4;
+    for (int i = 0; i <= 10; ++i) {
+        double a = M_PI + i * (1.25 * M_PI / 10);  // from the left, over the top, down the right
+        double rr = rad * (1.0 - 0.25 * i / 10.0);
+        pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return pts;
+}
+
+// Eyes of the 24 x 36 sprite, pixel-exact; the overlays reuse them.
+bool eyeWhite(int c, int r) {
+    if (r < 14 || r > 19) return false;
+    for (int x0 : {5, 13}) {
+        int cc = c - x0;
+        if (cc < 0 || cc > 6) continue;
+        bool corner = (cc == 0 || cc == 6) && (r == 14 || r == 19);
+        return !corner;
+    }
+    return false;
+}
+
+void pupilBox(Gaze g, int& c0, int& r0) {
+    c0 = 7;
+    r0 = 15;
+    switch (g) {
+        case Gaze::Up: r0 = 14; break;
+        case Gaze::Down: r0 = 16; break;
+        case Gaze::Left: c0 = 5; break;
+        case Gaze::Right: c0 = 9; break;
+        default: break;
+    }
+}
+
+void paintSpriteEyes(Image& img, Gaze g, bool rim, uint8_t rimColour) {
+    if (rim)
+        for (int r = 12; r <= 21; ++r)
+            for (int c = 3; c <= 21; ++c) {
+                if (eyeWhite(c, r)) continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (eyeWhite(c + dx, r + dy)) near = true;
+                if (near) img.at(c, r) = rimColour;
+            }
+    int c0, r0;
+    pupilBox(g, c0, r0);
+    for (int r = 14; r <= 19; ++r)
+        for (int c = 5; c <= 19; ++c) {
+            if (!eyeWhite(c, r)) continue;
+            uint8_t v = r == 19 ? kEyeShade : kWhite;
+            int pc = c >= 13 ? c - 8 : c;
+            if (pc >= c0 && pc <= c0 + 2 && r >= r0 && r <= r0 + 3) v = (pc == c0 && r == r0) ? kWhite : kPupil;
+            img.at(c, r) = v;
+        }
+}
+
+void paintSpriteMouth(Image& img, const Ramp& r) {
+    auto put = [&](int c, int row, uint8_t v) { img.at(c, row) = v; };
+    put(7, 24, r.outline);
+    put(17, 24, r.outline);
+    for (int c = 8; c <= 16; ++c) put(c, 25, r.outline);
+    put(9, 26, r.outline);
+    put(15, 26, r.outline);
+    for (int c = 10; c <= 14; ++c) put(c, 26, kMouth);
+    put(12, 26, kTongue);
+    put(13, 26, kTongue);
+    for (int c = 10; c <= 14; ++c) put(c, 27, r.outline);
+    put(11, 27, r.outline);
+    // Rosy cheeks under the eyes.
+    for (int c : {3, 4, 19, 20}) put(c, 22, r.blush);
+}
+
+// Scaled-up face for the big creatures, drawn with shapes.
+void paintBigFace(Image& layer, double ox, double oy, double s, const Ramp& r, const Look& look, double f) {
+    auto X = [&](double u) { return ox + u * s; };
+    auto Y = [&](double v) { return oy + v * s; };
+    int x0 = int(X(0)) - 2, x1 = int(X(24)) + 3, y0 = int(Y(8)) - 2, y1 = int(Y(36)) + 3;
+    auto ell = [&](double cu, double cv, double ru, double rv) {
+        return [=](double x, double y) {
+            double dx = ((x - ox) / s - cu) / ru, dy = ((y - oy) / s - cv) / rv;
+            return dx * dx + dy * dy <= 1.0;
+        };
+    };
+    double rimW = std::max(1.0, s * 0.9) / s;
+    int du = 0, dv = 0;
+    switch (look.gaze) {
+        case Gaze::Up: dv = -1; break;
+        case Gaze::Down: dv = 1; break;
+        case Gaze::Left: du = -1; break;
+        case Gaze::Right: du = 1; break;
+        default: break;
+    }
+    for (double cu : {8.5, 15.5}) {
+        const double cv = 16.8, ru = 3.6, rv = 3.2;
+        fillShape(layer, x0, y0, x1, y1, ell(cu, cv, ru + rimW, rv + rimW), dimC(r.outline, f));
+        bool winkThis = look.wink && cu > 12;
+        if (winkThis) {
+            // A closed, happy eye: an arch of the outline colour.
+            fillShape(layer, x0, y0, x1, y1, ell(cu, cv, ru, rv), bodyShade(r, cu, cv));
+            fillShape(
+                layer, x0, y0, x1, y1,
+                [=](double x, double y) {
+                    double u = (x - ox) / s - cu, v = (y - oy) / s - (cv + 0.8);
+                    double d = std::sqrt(u * u + v * v);
+                    return v < 0.3 && d > 1.9 && d < 1.9 + std::max(1.2, 1.6 / s * 1.5);
+                },
+                dimC(r.outline, f));
+            continue;
+        }
+        fillShape(layer, x0, y0, x1, y1, ell(cu, cv, ru, rv), [&](double x, double y) {
+            double v = (y - oy) / s;
+            return dimC(v > cv + rv * 0.62 ? kEyeShade : kWhite, f);
+        });
+        double pu = cu + du * 1.5, pv = cv + dv * 1.1;
+        fillShape(layer, x0, y0, x1, y1, ell(pu, pv, 1.55, 2.0), dimC(kPupil, f));
+        fillShape(layer, x0, y0, x1, y1, ell(pu - 0.55, pv - 0.8, 0.55, 0.55), dimC(kWhite, f));
+        fillShape(layer, x0, y0, x1, y1, ell(pu + 0.6, pv + 0.9, 0.3, 0.3), dimC(kEyeShade, f));
+    }
+    // Mouth: a wide open smile with a tongue.
+    const double mv = 24.7;
+    auto mouth = [=](double x, double y) {
+        double u = (x - ox) / s - 12.0, v = (y - oy) / s - mv;
+        if (std::abs(u) > 4.6) return false;
+        double depth = 3.1 * (1.0 - (u / 4.6) * (u / 4.6));
+        return v >= -0.35 + 0.25 * (u / 4.6) * (u / 4.6) && v <= depth;
+    };
+    Image m(layer.w, layer.h);
+    fillShape(m, x0, y0, x1, y1, mouth, dimC(kMouth, f));
+    fillShape(m, x0, y0, x1, y1,
+              [&](double x, double y) { return mouth(x, y) && ell(12.8, mv + 3.0, 2.4, 1.5)(x, y); },
+              dimC(kTongue, f));
+    outlineN(m, dimC(r.outline, f), std::max(1, int(std::lround(s * 0.55))), false);
+    blit(layer, m, 0, 0);
+    // Corners of the smile.
+    for (double side : {-1.0, 1.0})
+        fillShape(layer, x0, y0, x1, y1, ell(12.0 + side * 5.0, mv - 0.6, 0.5, 0.5), dimC(r.outline, f));
+    // Cheeks.
+    for (double cu : {3.6, 20.4}) fillShape(layer, x0, y0, x1, y1, ell(cu, 22.3, 1.5, 0.8), dimC(r.blush, f));
+}
+
+void paintHat(Image& layer, double ox, double oy, double s, const Look& look, double f) {
+    auto U = [&](double x) { return (x - ox) / s; };
+    auto V = [&](double y) { return (y - oy) / s; };
+    int x0 = int(ox - 6 * s), x1 = int(ox + 30 * s), y0 = int(oy - 14 * s), y1 = int(oy + 14 * s);
+    if (look.hat == Hat::Party) {
+        // A striped cone leaning a little to the right, with a pom-pom.
+        const double bu0 = 5.5, bu1 = 18.5, bv = 11.0, au = 14.5, av = -8.5;
+        auto cone = [=](double x, double y) {
+            double u = U(x), v = V(y);
+            if (v > bv + 0.8 || v < av) return false;
+            double t = (v - av) / (bv - av);  // 0 at the tip
+            double l = au + (bu0 - au) * t, r = au + (bu1 - au) * t;
+            return u >= l && u <= r && !(v > bv - 0.2 && ((u - 12) / 7.2) * ((u - 12) / 7.2) + 0 > 1.0);
+        };
+        Image hat(layer.w, layer.h);
+        fillShape(hat, x0, y0, x1, y1, cone, [&](double x, double y) {
+            double u = U(x), v = V(y);
+            double t = (v - av) / (bv - av);
+            double l = au + (bu0 - au) * t, r = au + (bu1 - au) * t;
+            double across = r > l ? (u - l) / (r - l) : 0.5;
+            int band = int(std::floor((v - u * 0.45) / 3.2));
+            bool stripe = (band & 1) != 0;
+            uint8_t c;
+            if (stripe) c = across < 0.3 ? cube(5, 5, 2) : across > 0.75 ? cube(4, 3, 0) : cube(5, 4, 0);
+            else c = across < 0.3 ? cube(5, 2, 5) : across > 0.75 ? cube(3, 0, 3) : cube(4, 1, 4);
+            // Confetti dots.
+            double du = std::fmod(u * 1.0 + 100, 3.0), dv = std::fmod(v + 100, 3.2);
+            if (!stripe && du > 1.1 && du < 1.9 && dv > 1.2 && dv < 2.0 && s > 1.5) c = cube(0, 4, 5);
+            return dimC(c, f);
+        });
+        outlineN(hat, dimC(cube(1, 0, 1), f), std::max(1, int(std::lround(s * 0.8))), true);
+        // Pom-pom.
+        Image pom(layer.w, layer.h);
+        fillShape(
+            pom, x0, y0, x1, y1,
+            [&](double x, double y) {
+                double du = U(x) - au, dv = V(y) - (av - 0.6);
+                return du * du + dv * dv <= 2.4 * 2.4;
+            },
+            [&](double x, double y) {
+                double du = U(x) - au, dv = V(y) - (av - 0.6);
+                return dimC(du + dv < -1.2 ? kWhite : du + dv > 1.4 ? cube(4, 4, 2) : cube(5, 5, 4), f);
+            });
+        outlineN(pom, dimC(cube(2, 1, 0), f), std::max(1, int(std::lround(s * 0.8))), true);
+        blit(layer, hat, 0, 0);
+        blit(layer, pom, 0, 0);
+    } else if (look.hat == Hat::Christmas) {
+        // A red cap whose tip flops to the right, white fur trim and pom-pom.
+        Image hat(layer.w, layer.h);
+        auto capInside = [=](double x, double y) {
+            double u = U(x), v = V(y);
+            // Body of the cap: a bulge from the trim up, bending right.
+            if (v > 10.5 || v < -5.5) return false;
+            double t = (10.5 - v) / 16.0;  // 0 at the trim, 1 at the top
+            double centre = 12.0 + 7.5 * t * t;
+            double half = 7.0 * (1.0 - t) + 1.0;
+            return std::abs(u - centre) <= half;
+        };
+        fillShape(hat, x0, y0, x1, y1, capInside, [&](double x, double y) {
+            double u = U(x), v = V(y);
+            double t = (10.5 - v) / 16.0;
+            double centre = 12.0 + 7.5 * t * t;
+            double half = 7.0 * (1.0 - t) + 1.0;
+            double across = (u - centre) / half;
+            return dimC(across < -0.45 ? cube(5, 1, 1) : across > 0.5 ? cube(3, 0, 0) : cube(4, 0, 0), f);
+        });
+        outlineN(hat, dimC(cube(1, 0, 0), f), std::max(1, int(std::lround(s * 0.8))), true);
+        Image fur(layer.w, layer.h);
+        auto trim = [=](double x, double y) {
+            double u = U(x), v = V(y);
+            double wob = 0.35 * std::sin(u * 2.1);
+            return u >= 3.3 && u <= 20.7 && v >= 8.6 + wob && v <= 12.0 + wob;
+        };
+        auto furPaint = [&](double x, double y) {
+            double u = U(x), v = V(y);
+            return dimC(v > 11.0 + 0.35 * std::sin(u * 2.1) ? cube(3, 4, 4) : kWhite, f);
+        };
+        fillShape(fur, x0, y0, x1, y1, trim, furPaint);
+        auto ball = [=](double x, double y) {
+            double du = U(x) - 20.5, dv = V(y) - (-3.5);
+            return du * du + dv * dv <= 2.6 * 2.6;
+        };
+        fillShape(fur, x0, y0, x1, y1, ball, [&](double x, double y) {
+            double du = U(x) - 20.5, dv = V(y) + 3.5;
+            return dimC(du + dv > 1.6 ? cube(3, 4, 4) : kWhite, f);
+        });
+        outlineN(fur, dimC(cube(1, 1, 2), f), std::max(1, int(std::lround(s * 0.8))), true);
+        blit(layer, hat, 0, 0);
+        blit(layer, fur, 0, 0);
+    }
+}
+
+}  // namespace
+
+void drawCreature(Image& dst, double ox, double oy, double s, const Look& look) {
+    const double f = look.brightness;
+    Ramp r = dimmed(creatureRamp(look.colour), f);
+    Image layer(dst.w, dst.h);
+    auto U = [&](double x) { return (x - ox) / s; };
+    auto V = [&](double y) { return (y - oy) / s; };
+    int x0 = int(std::floor(ox)) - 2, y0 = int(std::floor(oy)) - 2;
+    int x1 = int(std::ceil(ox + 24 * s)) + 2, y1 = int(std::ceil(oy + 36 * s)) + 2;
+
+    if (look.hat == Hat::None) {
+        // Stalk first so the body's outline closes over its foot.
+        Image stalk(dst.w, dst.h);
+        auto path = stalkPath();
+        for (auto& p : path) p = {ox + p.first * s, oy + p.second * s};
+        strokePath(stalk, path, 2.0 * s, r.mid);
+        // Light the left edge of the stem.
+        Image lit(dst.w, dst.h);
+        auto litPath = path;
+        for (auto& p : litPath) p = {p.first - 0.45 * s, p.second - 0.35 * s};
+        strokePath(lit, litPath, 0.9 * s, r.light);
+        for (size_t i = 0; i < stalk.px.size(); ++i)
+            if (stalk.px[i] && lit.px[i]) stalk.px[i] = r.light;
+        outlineN(stalk, r.outline, std::max(1, int(std::lround(s * 0.9))), false);
+        blit(layer, stalk, 0, 0);
+    }
+
+    Image body(dst.w, dst.h);
+    fillShape(
+        body, x0, y0, x1, y1, [&](double x, double y) { return inBody(U(x), V(y)); },
+        [&](double x, double y) { return bodyShade(r, U(x), V(y)); });
+
+    if (s == 1.0 && look.hat == Hat::None && ox == std::floor(ox) && oy == std::floor(oy)) {
+        Image face(24, 36);
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 24; ++x) face.at(x, y) = body.inside(int(ox) + x, int(oy) + y) ? body.at(int(ox) + x, int(oy) + y) : 0;
+        paintSpriteEyes(face, look.gaze, true, r.outline);
+        paintSpriteMouth(face, r);
+        blit(body, face, int(ox), int(oy));
+        outline(body, r.outline, false);
+    } else {
+        outlineN(body, r.outline, std::max(1, int(std::lround(s * 0.9))), false);
+        paintBigFace(body, ox, oy, s, r, look, f);
+    }
+    blit(layer, body, 0, 0);
+    paintHat(layer, ox, oy, s, look, f);
+    blit(dst, layer, 0, 0);
+}
+
+Image creatureSprite(int colour) {
+    Image img(24, 36);
+    Look look;
+    look.colour = colour;
+    drawCreature(img, 0, 0, 1.0, look);
+    return img;
+}
+
+Image eyeSprite(Gaze gaze) {
+    Image img(24, 36);
+    paintSpriteEyes(img, gaze, false, 0);
+    return img;
+}
+
+}  // namespace art
