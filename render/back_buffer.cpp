@@ -37,6 +37,18 @@ uint64_t loadReversed(const uint8_t* lastOfEight)
     return __builtin_bswap64(v);
 }
 
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kHigh = 0x8080808080808080ULL;
+
+// Eight pixels of `v` over eight of `d`, where a 0 byte of `v` is transparent.
+uint64_t mergeOpaque(uint64_t v, uint64_t d)
+{
+    // A byte's high bit is set here exactly when its byte of v is not 0.
+    const uint64_t nonZero = (((v & kLow7) + kLow7) | v) & kHigh;
+    const uint64_t keep = (nonZero >> 7) * 0xFF;
+    return (v & keep) | (d & ~keep);
+}
+
 void copyReversed(uint8_t* out, const uint8_t* in, int count)
 {
     for (int k = 0; k < count; k += 8) {
@@ -69,18 +81,13 @@ void drawPicture(const uint8_t* picture)
 
 void overlayPicture(const uint8_t* picture)
 {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
     uint8_t* out = backBuffer + kCopyStart;
     const uint8_t* in = picture + kPictureCopyFrom;
     for (int k = 0; k < kPictureCopyBytes; k += 8) {
         const uint64_t v = loadReversed(in - k);
         uint64_t d;
         std::memcpy(&d, out + k, sizeof d);
-        // A byte's high bit is set here exactly when the picture byte is not 0.
-        const uint64_t nonZero = (((v & kLow7) + kLow7) | v) & kHigh;
-        const uint64_t keep = (nonZero >> 7) * 0xFF;
-        const uint64_t result = (v & keep) | (d & ~keep);
+        const uint64_t result = mergeOpaque(v, d);
         std::memcpy(out + k, &result, sizeof result);
     }
 }
@@ -92,6 +99,23 @@ void drawBackdrop(const uint8_t* picture)
 
 void drawSprite(const uint8_t* sprite, int x, int y)
 {
+    // Almost every sprite lies wholly inside the buffer: merge its rows eight
+    // pixels at a time with no per-pixel edge tests.
+    if (x >= 0 && y >= 0 && x + kSpriteWidth <= kBufferWidth && y + kSpriteHeight <= kBufferHeight) {
+        uint8_t* row = backBuffer + (kBufferHeight - 1 - y) * kBufferWidth + x;
+        for (int r = 0; r < kSpriteHeight; ++r, row -= kBufferWidth, sprite += kSpriteWidth) {
+            for (int c = 0; c < kSpriteWidth; c += 8) {
+                uint64_t v, d;
+                std::memcpy(&v, sprite + c, sizeof v);
+                if (v == 0)
+                    continue;
+                std::memcpy(&d, row + c, sizeof d);
+                d = mergeOpaque(v, d);
+                std::memcpy(row + c, &d, sizeof d);
+            }
+        }
+        return;
+    }
     for (int r = 0; r < kSpriteHeight; ++r) {
         const int by = y + r;
         if (by < 0 || by >= kBufferHeight)

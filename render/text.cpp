@@ -15,14 +15,13 @@ void drawText(const char16_t* text, int maxUnits, const TextRect& rect, uint8_t 
     int penX = rect.left;
     for (int i = 0; i < maxUnits && text[i] != 0 && penX < right; ++i) {
         const Glyph& g = glyph(text[i]);
+        const int from = left > penX ? left - penX : 0;
+        const int to = right - penX < g.advance ? right - penX : g.advance;
         for (int y = top; y < bottom; ++y) {
             const uint16_t bits = g.rows[y - rect.top];
-            for (int dx = 0; dx < g.advance; ++dx) {
-                const int x = penX + dx;
-                if (x < left || x >= right)
-                    continue;
-                bufferPixel(x, y) = (bits >> dx) & 1 ? ink : background;
-            }
+            uint8_t* row = &bufferPixel(0, y);
+            for (int dx = from; dx < to; ++dx)
+                row[penX + dx] = (bits >> dx) & 1 ? ink : background;
         }
         penX += g.advance;
     }
