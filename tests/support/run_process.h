@@ -1,0 +1,32 @@
+// Runs a program of the build for a test and collects what it said.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] with the given arguments, feeding `input` on standard input.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = {});
+
+// A fresh folder under the system's temporary directory, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
