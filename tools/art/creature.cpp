@@ -170,8 +170,9 @@ void paintBigFace(Image& layer, double ox, double oy, double s, const Ramp& r, c
         });
         double pu = cu + du * 1.5, pv = cv + dv * 1.1;
         fillShape(layer, x0, y0, x1, y1, ell(pu, pv, 1.55, 2.0), dimC(kPupil, f));
-        fillShape(layer, x0, y0, x1, y1, ell(pu - 0.55, pv - 0.8, 0.55, 0.55), dimC(kWhite, f));
-        fillShape(layer, x0, y0, x1, y1, ell(pu + 0.6, pv + 0.9, 0.3, 0.3), dimC(kEyeShade, f));
+        double glint = std::max(0.55, 0.62 / s);
+        fillShape(layer, x0, y0, x1, y1, ell(pu - 0.55, pv - 0.8, glint, glint), dimC(kWhite, f));
+        if (s >= 2.2) fillShape(layer, x0, y0, x1, y1, ell(pu + 0.6, pv + 0.9, 0.3, 0.3), dimC(kEyeShade, f));
     }
     // Mouth: a wide open smile with a tongue.
     const double mv = 24.7;

@@ -172,7 +172,7 @@ void optionPanel(Image& img, int x0, int y0, int x1, int y1, uint8_t face, uint8
 void triangle(Image& img, int cx, int cy, int dir, uint8_t c, uint8_t edge) {
     Image t(img.w, img.h);
     for (int i = 0; i <= 4; ++i)
-        for (int j = -i; j <= i; ++j) t.set(cx + dir * (i - 2), cy + j, c);
+        for (int j = -(4 - i); j <= 4 - i; ++j) t.set(cx + dir * (i - 2), cy + j, c);
     outline(t, edge, false);
     blit(img, t, 0, 0);
 }
@@ -210,8 +210,8 @@ void bee(Image& img, double cx, double cy, double s) {
             double u = (x - cx) / rx, v = (y - cy) / ry;
             double nz = std::sqrt(std::max(0.0, 1 - u * u - v * v));
             double d = -0.5 * u - 0.55 * v + 0.67 * nz;
-            int stripe = int(std::floor((x - cx) / (7 * s) + 10)) % 2;
-            bool black = stripe == 1 && std::abs(x - cx) > 3 * s;
+            double band = v - 0.12 * u * u;
+            bool black = (band > 0.22 && band < 0.46) || (band > 0.68 && band < 0.92);
             if (black) return d > 0.8 ? cube(1, 1, 1) : cube(0, 0, 1);
             return d < 0.1 ? cube(4, 2, 0) : d < 0.7 ? cube(5, 4, 0) : d < 0.95 ? cube(5, 5, 1) : cube(5, 5, 4);
         });
@@ -227,18 +227,18 @@ void bee(Image& img, double cx, double cy, double s) {
             c);
     };
     for (double side : {-1.0, 1.0}) {
-        dot(side * 6.5, -4, 4.2, cube(1, 0, 0));
-        dot(side * 6.5, -4, 3.4, kWhite);
-        dot(side * 6.5 + 1.0, -3.2, 2.0, cube(0, 0, 1));
-        dot(side * 6.5 + 0.3, -4.2, 0.7, kWhite);
-        dot(side * 11.5, 3, 2.0, cube(5, 2, 2));
+        dot(side * 6.5, -7, 4.2, cube(1, 0, 0));
+        dot(side * 6.5, -7, 3.4, kWhite);
+        dot(side * 6.5 + 1.0, -6.2, 2.0, cube(0, 0, 1));
+        dot(side * 6.5 + 0.3, -7.2, 0.7, kWhite);
+        dot(side * 12.0, -1.5, 2.0, cube(5, 2, 2));
     }
     fillShape(
         body, 0, 0, img.w, img.h,
         [=](double x, double y) {
-            double u = (x - cx) / s, v = (y - cy) / s - 3.0;
+            double u = (x - cx) / s, v = (y - cy) / s + 3.5;
             double d = std::sqrt(u * u + v * v);
-            return v > 0.5 && d > 5.0 && d < 6.6;
+            return v > 0.8 && d > 3.6 && d < 5.0;
         },
         cube(1, 0, 0));
     blit(layer, body, 0, 0);
@@ -246,7 +246,7 @@ void bee(Image& img, double cx, double cy, double s) {
     Image ant(img.w, img.h);
     for (double side : {-1.0, 1.0}) {
         strokePath(ant, {{cx + side * 5 * s, cy - 15 * s}, {cx + side * 9 * s, cy - 24 * s}, {cx + side * 12 * s, cy - 27 * s}},
-                   1.6 * s, cube(0, 0, 1));
+                   1.6 * s, cube(3, 2, 0));
         fillEllipse(ant, cx + side * 12.5 * s, cy - 28 * s, 2.6 * s, 2.6 * s, cube(5, 4, 0));
         fillEllipse(ant, cx + side * 12.5 * s - s, cy - 29 * s, 0.9 * s, 0.9 * s, cube(5, 5, 4));
     }
@@ -258,19 +258,18 @@ void bee(Image& img, double cx, double cy, double s) {
 
 Image splash() {
     Image p = blackPicture();
-    // Honeycomb hint around the bee.
-    for (int y = 110; y <= 230; ++y)
-        for (int x = 30; x <= 209; ++x) {
-            double dx = (x - 120) / 95.0, dy = (y - 170) / 62.0;
-            double d = dx * dx + dy * dy;
-            if (d > 1.0) continue;
-            // Hexagon grid lines.
-            double hx = x / 14.0, hy = (y + ((int(std::floor(x / 14.0)) & 1) ? 8.0 : 0.0)) / 16.0;
-            double fx = hx - std::floor(hx), fy = hy - std::floor(hy);
-            bool line = fx < 0.08 || fy < 0.07;
-            if (line) p.at(x, y) = d < 0.55 ? cube(2, 1, 0) : cube(1, 1, 0);
+    // A sunburst of warm rays behind the bee, fading outwards.
+    for (int y = 96; y <= 250; ++y)
+        for (int x = 8; x <= 231; ++x) {
+            double dx = x - 120, dy = y - 176;
+            double r = std::sqrt(dx * dx + dy * dy);
+            if (r > 90) continue;
+            double a = std::atan2(dy, dx);
+            bool ray = int(std::floor((a + M_PI) / (2 * M_PI) * 18)) % 2 == 0;
+            double k = 1.0 - r / 90.0;
+            p.at(x, y) = ray ? dithered(90 * k + 10, 60 * k, 0, x, y) : dithered(40 * k, 20 * k, 20 * k, x, y);
         }
-    Image name = labelGrad(word("publisher"), 34, {cube(5, 5, 2), cube(5, 4, 0), cube(5, 3, 0)}, cube(1, 0, 0), 2,
+    Image name = labelGrad(word("publisher"), 30, {cube(5, 5, 2), cube(5, 4, 0), cube(5, 3, 0)}, cube(1, 0, 0), 2,
                            cube(2, 1, 0));
     centred(p, name, 120, 46);
     Image sub = label(word("publisher_sub"), 13, cube(5, 5, 4), cube(2, 1, 0));
@@ -281,7 +280,7 @@ Image splash() {
         subWide = styleText(m, flat(cube(5, 5, 4)), cube(2, 1, 0), 1, 0, 0, 0);
     }
     centred(p, subWide, 120, 46 + name.h + 2);
-    bee(p, 120, 182, 2.1);
+    bee(p, 120, 184, 2.1);
     Image web = label(word("web"), 12, cube(4, 5, 5), cube(0, 1, 2));
     centred(p, web, 120, 266);
     return p;
@@ -298,8 +297,8 @@ Image title() {
             if (d < 1.0 && p.at(x, y) == kBlack && ((x + y) % 2 == 0 || d < 0.45))
                 p.at(x, y) = d < 0.45 ? cube(0, 0, 1) : kBlack;
         }
-    Image l = logo(52);
-    centred(p, l, 120, 42);
+    Image l = logo(46);
+    centred(p, l, 120, 44);
     Look y;
     y.colour = 0;
     drawCreature(p, 120 - 2.5 * 12, 102, 2.5, y);
@@ -545,7 +544,8 @@ void playfieldBase(Image& p, bool christmas) {
     Image next = label(word("next"), 11, cube(5, 5, 2), kBlack);
     centred(p, next, 212, 57);
     // The column of creatures at the right.
-    for (int i = 0; i < 6; ++i) {
+    // Drawn from the bottom up so each creature sits in front of the hat or stalk below it.
+    for (int i = 5; i >= 0; --i) {
         Look l;
         l.colour = (i + 3) % 6;
         l.gaze = i % 2 ? Gaze::Left : Gaze::Up;
@@ -564,7 +564,7 @@ void wellMascot(Image& p, int colour) {
     Look l;
     l.colour = colour;
     l.hat = Hat::Party;
-    l.brightness = 0.55;
+    l.brightness = 0.45;
     drawCreature(layer, 92 - 4.6 * 12, 244 - 4.6 * 36 + 2, 4.6, l);
     for (int y = kWellY0; y <= kWellY1; ++y)
         for (int x = kWellX0; x <= kWellX1; ++x)
@@ -644,7 +644,7 @@ Image christmasField() {
     starfield(scene, kWellX0 + 2, 40, kWellX1 - 2, 150, 5u, 40);
     firTree(scene, 46, 232, 120);
     snowman(scene, 140, 232);
-    Image year = labelGrad(word("year"), 30, {cube(2, 2, 3), cube(1, 1, 3), cube(1, 0, 2)}, cube(0, 0, 1), 1, 0);
+    Image year = labelGrad(word("year"), 30, {cube(2, 3, 4), cube(1, 2, 3), cube(1, 1, 3)}, cube(0, 0, 1), 1, 0);
     centred(scene, year, 92, 60);
     // Snow along the bottom of the well.
     for (int y = 214; y <= kWellY1; ++y)
@@ -719,7 +719,31 @@ Image fontSheet() {
     return sheet;
 }
 
+// Hand-drawn pixel grid: one character a pixel, legend in the file.
+Image gridIcon(const std::string& path) {
+    Image img(16, 16);
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "make_art: cannot read %s\n", path.c_str());
+        gFailed = true;
+        return img;
+    }
+    Ramp r = creatureRamp(0);
+    std::map<char, uint8_t> legend = {{'.', 0},         {'o', r.outline},   {'d', r.dark},     {'m', r.mid},
+                                      {'l', r.light},   {'s', r.shine},     {'w', kWhite},     {'e', cube(4, 4, 5)},
+                                      {'p', cube(0, 0, 1)}, {'k', r.blush}, {'r', cube(2, 0, 0)}, {'t', cube(5, 2, 2)}};
+    std::string line;
+    int y = 0;
+    while (std::getline(in, line) && y < 16) {
+        if (line.empty() || line[0] == '#') continue;
+        for (int x = 0; x < 16 && x < int(line.size()); ++x) img.at(x, y) = legend.count(line[x]) ? legend[line[x]] : 0;
+        ++y;
+    }
+    return img;
+}
+
 Image icon(int n) {
+    if (n == 16) return gridIcon(gOut + "/src/icon-16.txt");
     Image img(n, n);
     double s = n / 37.0;
     Look l;
