@@ -17,6 +17,9 @@ struct IndexedImage {
 // Reads a palette PNG of bit depth 8. On failure returns false with `error`.
 bool readIndexedPng(const std::string& path, IndexedImage& image, std::string& error);
 
+// Reads any PNG as 8-bit RGB (rows top first, 3 bytes a pixel).
+bool readRgbPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb, std::string& error);
+
 // Writes an 8-bit RGB PNG (rows top first, 3 bytes a pixel). Written to a
 // temporary file and renamed, so a failed write never leaves a partial PNG.
 bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
