@@ -47,9 +47,10 @@ uint8_t bodyShade(const Ramp& r, double u, double v) {
     return r.shine;
 }
 
+// A touch squarer than an ellipse, so the head stays wide under the eyes.
 bool inBody(double u, double v) {
-    double nx = (u - kCx) / kRx, ny = (v - kCy) / kRy;
-    return nx * nx + ny * ny <= 1.0;
+    double nx = std::abs(u - kCx) / kRx, ny = std::abs(v - kCy) / kRy;
+    return std::pow(nx, 2.35) + std::pow(ny, 2.35) <= 1.0;
 }
 
 // The stalk: a stem from the crown that curls over to the right.
@@ -88,7 +89,7 @@ void pupilBox(Gaze g, int& c0, int& r0) {
     }
 }
 
-void paintSpriteEyes(Image& img, Gaze g, bool rim, uint8_t rimColour) {
+void paintSpriteEyes(Image& img, Gaze g, bool rim, uint8_t rimColour, uint8_t lowerRim) {
     if (rim)
         for (int r = 12; r <= 21; ++r)
             for (int c = 3; c <= 21; ++c) {
@@ -97,7 +98,8 @@ void paintSpriteEyes(Image& img, Gaze g, bool rim, uint8_t rimColour) {
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx)
                         if (eyeWhite(c + dx, r + dy)) near = true;
-                if (near) img.at(c, r) = rimColour;
+                // Dark lid above, a softer ring below and at the sides.
+                if (near) img.at(c, r) = r <= 13 ? rimColour : lowerRim;
             }
     int c0, r0;
     pupilBox(g, c0, r0);
@@ -113,18 +115,20 @@ void paintSpriteEyes(Image& img, Gaze g, bool rim, uint8_t rimColour) {
 
 void paintSpriteMouth(Image& img, const Ramp& r) {
     auto put = [&](int c, int row, uint8_t v) { img.at(c, row) = v; };
-    put(7, 24, r.outline);
-    put(17, 24, r.outline);
-    for (int c = 8; c <= 16; ++c) put(c, 25, r.outline);
-    put(9, 26, r.outline);
-    put(15, 26, r.outline);
-    for (int c = 10; c <= 14; ++c) put(c, 26, kMouth);
-    put(12, 26, kTongue);
-    put(13, 26, kTongue);
-    for (int c = 10; c <= 14; ++c) put(c, 27, r.outline);
-    put(11, 27, r.outline);
+    // A wide open smile: corners up at row 24, tongue at the bottom.
+    put(6, 24, r.outline);
+    put(18, 24, r.outline);
+    for (int c = 7; c <= 17; ++c) put(c, 25, r.outline);
+    put(8, 26, r.outline);
+    put(16, 26, r.outline);
+    for (int c = 9; c <= 15; ++c) put(c, 26, kMouth);
+    put(9, 27, r.outline);
+    put(15, 27, r.outline);
+    for (int c = 10; c <= 14; ++c) put(c, 27, c >= 12 ? kTongue : kMouth);
+    put(11, 27, kTongue);
+    for (int c = 10; c <= 14; ++c) put(c, 28, r.outline);
     // Rosy cheeks under the eyes.
-    for (int c : {3, 4, 19, 20}) put(c, 22, r.blush);
+    for (int c : {3, 4, 20, 21}) put(c, 22, r.blush);
 }
 
 // Scaled-up face for the big creatures, drawn with shapes.
@@ -138,7 +142,7 @@ void paintBigFace(Image& layer, double ox, double oy, double s, const Ramp& r, c
             return dx * dx + dy * dy <= 1.0;
         };
     };
-    double rimW = std::max(1.0, s * 0.9) / s;
+    double rimW = std::max(1.0, s * 0.55) / s;
     int du = 0, dv = 0;
     switch (look.gaze) {
         case Gaze::Up: dv = -1; break;
@@ -325,7 +329,7 @@ void drawCreature(Image& dst, double ox, double oy, double s, const Look& look) 
         Image face(24, 36);
         for (int y = 0; y < 36; ++y)
             for (int x = 0; x < 24; ++x) face.at(x, y) = body.inside(int(ox) + x, int(oy) + y) ? body.at(int(ox) + x, int(oy) + y) : 0;
-        paintSpriteEyes(face, look.gaze, true, r.outline);
+        paintSpriteEyes(face, look.gaze, true, r.outline, r.dark);
         paintSpriteMouth(face, r);
         blit(body, face, int(ox), int(oy));
         outline(body, r.outline, false);
@@ -348,7 +352,7 @@ Image creatureSprite(int colour) {
 
 Image eyeSprite(Gaze gaze) {
     Image img(24, 36);
-    paintSpriteEyes(img, gaze, false, 0);
+    paintSpriteEyes(img, gaze, false, 0, 0);
     return img;
 }
 

@@ -677,24 +677,29 @@ Image snowflakeSprite() {
 Image speechBubble() {
     Image s(24, 36);
     Image b(24, 36);
-    // Rounded bubble in rows 1..14, a pointer down to row 18.
+    // A white rounded bubble in rows 1..14, its pointer down towards the stalk.
     for (int r = 1; r <= 14; ++r)
         for (int c = 7; c <= 21; ++c) {
             int dx = std::max({8 - c, 0, c - 20}), dy = std::max({2 - r, 0, r - 13});
-            if (dx * dx + dy * dy <= 1) b.at(c, r) = cube(5, 5, 4);
+            if (dx * dx + dy * dy <= 1) b.at(c, r) = r >= 12 ? cube(4, 4, 5) : kWhite;
         }
     for (int r = 15; r <= 17; ++r)
-        for (int c = 9; c <= 12 - (r - 15); ++c) b.at(c, r) = cube(5, 5, 4);
-    outline(b, cube(2, 1, 0), false);
+        for (int c = 9; c <= 12 - (r - 15); ++c) b.at(c, r) = cube(4, 4, 5);
+    outline(b, cube(1, 1, 2), false);
     blit(s, b, 0, 0);
-    // The exclamation mark, in yellow.
-    for (int r = 3; r <= 9; ++r)
-        for (int c = 13; c <= 15; ++c) s.at(c, r) = (c == 13 && r < 8) ? cube(5, 5, 1) : cube(5, 4, 0);
-    for (int c = 13; c <= 15; ++c) s.at(c, 9) = cube(4, 2, 0);
-    for (int r = 11; r <= 12; ++r)
-        for (int c = 13; c <= 15; ++c) s.at(c, r) = cube(5, 4, 0);
-    for (int c = 13; c <= 15; ++c) s.at(c, 12) = cube(4, 2, 0);
-    s.at(13, 11) = cube(5, 5, 1);
+    // The yellow exclamation mark with a brown edge.
+    Image mark(24, 36);
+    for (int r = 3; r <= 8; ++r)
+        for (int c = 13; c <= 15; ++c) mark.at(c, r) = c == 13 ? cube(5, 5, 1) : r > 6 ? cube(5, 3, 0) : cube(5, 4, 0);
+    mark.at(13, 8) = 0;
+    mark.at(15, 8) = 0;
+    for (int r = 10; r <= 11; ++r)
+        for (int c = 13; c <= 15; ++c) mark.at(c, r) = c == 13 && r == 10 ? cube(5, 5, 1) : cube(5, 4, 0);
+    mark.at(13, 11) = 0;
+    mark.at(15, 11) = 0;
+    mark.at(15, 10) = cube(5, 3, 0);
+    outline(mark, cube(2, 1, 0), false);
+    blit(s, mark, 0, 0);
     return s;
 }
 
