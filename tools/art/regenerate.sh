@@ -1,10 +1,10 @@
 #!/bin/sh
 # Redraws every picture, sprite, icon, the font and the sounds from the
 # sources in assets/src and the drawing code here, then checks them.
-# Needs cmake, a C++17 compiler, libpng-dev, libfreetype-dev, fontconfig and
-# the font packages fonts-dejavu-core and fonts-comfortaa.
+# Installs what it needs first (scripts/art-packages.txt).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
+"$root/scripts/install-deps" "$root/scripts/art-packages.txt"
 build=${ART_BUILD_DIR:-"${TMPDIR:-/tmp}/wobblix-art-build"}
 
 font() {
