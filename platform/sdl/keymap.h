@@ -1,0 +1,39 @@
+// What SDL's keys and gamepads mean to the game: the handheld's virtual-key
+// codes. The game judges codes alone (0x25 and 0x27 steer, and so does every
+// code whose low three bits are 1..4), so the table follows the platform's
+// standard key numbering wherever it has one.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// The virtual-key code of a keyboard key, or 0 for a key the platform has no
+// code for. Letters and digits follow the layout (the key labelled A is 0x41
+// wherever it sits) and fall back to their position when the layout gives a
+// symbol with no code, so a non-Latin layout still has letters.
+uint8_t virtualKeyFor(SDL_Keycode sym, SDL_Scancode scancode);
+
+// The code a gamepad button stands for, or 0 when it stands for none.
+// The face buttons are the four application buttons: the two on the left of
+// the diamond (X, A) steer left like 0xC1/0xC2, the two on the right (Y, B)
+// steer right like 0xC3/0xC4.
+uint8_t virtualKeyForButton(SDL_GameControllerButton button);
+
+// The left stick's horizontal axis as a held arrow key, with hysteresis so a
+// stick resting near the threshold does not chatter.
+class StickAsArrows {
+public:
+    struct Change {
+        uint8_t released = 0;  // a key to deliver as key-up first, or 0
+        uint8_t pressed = 0;   // then a key to deliver as key-down, or 0
+    };
+    static constexpr int kPressAt = 16000;
+    static constexpr int kReleaseAt = 8000;
+
+    Change move(int value);
+    uint8_t held() const { return held_; }
+
+private:
+    uint8_t held_ = 0;
+};

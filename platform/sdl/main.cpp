@@ -1,0 +1,656 @@
+// wobblix: the game as a desktop program, on SDL2.
+//
+// [SECTION] State      everything the host holds for the run
+// [SECTION] Picture    the window surface, its lookup and the present
+// [SECTION] Sound      the embedded sounds, converted once, one at a time
+// [SECTION] Events     SDL events as the window messages the game knows
+// [SECTION] Host       the functions appMain calls, in its order
+//
+// Everything the game sees arrives through getMessage on this one thread; the
+// only other thread is SDL's audio callback, which touches the sound channel
+// alone and only with the device locked.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "game/game_state.h"
+#include "platform/app.h"
+#include "platform/desktop/score_store.h"
+#include "platform/host.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/layout.h"
+#include "platform/sdl/single_instance.h"
+#include "platform/sdl/sound_channel.h"
+#include "platform/sdl/tick_timer.h"
+#include "render/assets.h"
+#include "render/back_buffer.h"
+
+namespace {
+
+// Window messages the game passes to default processing; they are delivered
+// all the same, since every message moves the creatures' clocks.
+constexpr uint32_t MsgMove = 0x0003;
+constexpr uint32_t MsgSize = 0x0005;
+constexpr uint32_t MsgSetFocus = 0x0007;
+constexpr uint32_t MsgKillFocus = 0x0008;
+constexpr uint32_t MsgQuit = 0x0012;
+constexpr uint32_t MsgShowWindow = 0x0018;
+constexpr uint32_t MsgSysKeyDown = 0x0104;
+constexpr uint32_t MsgSysKeyUp = 0x0105;
+constexpr uint32_t MsgPointerMove = 0x0200;
+constexpr uint32_t MsgStylusUp = 0x0202;
+constexpr uint32_t MsgRightDown = 0x0204;
+constexpr uint32_t MsgMiddleDown = 0x0207;
+constexpr uint32_t MsgWheel = 0x020A;
+
+// [SECTION] State
+
+struct StickState {
+    SDL_JoystickID id;
+    SDL_GameController* pad;
+    StickAsArrows stick;
+};
+
+struct Desktop {
+    SingleInstance instance;
+    ScoreStore store;
+    ScoreFileMode scoreMode = ScoreFileMode::Read;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    uint8_t surface[kWindowPixels] = {};
+    uint32_t lookup[256] = {};
+    bool copied = false;
+
+    TickTimer timer;
+    bool quitPosted = false;
+    int quitCode = 0;
+    // Events that stand for more than one message wait here for the next calls.
+    std::vector<Message> pending;
+    size_t pendingAt = 0;
+    // Keys the host took for itself: their repeats and releases stay with it.
+    bool heldByHost[SDL_NUM_SCANCODES] = {};
+    std::vector<StickState> pads;
+
+    SDL_AudioDeviceID audio = 0;
+    SDL_AudioSpec audioSpec{};
+    SoundChannel channel;
+    std::vector<std::vector<uint8_t>> clipBytes;
+    const char* clipNames[kSoundCount] = {};
+};
+
+Desktop d;
+
+uint64_t nowUs()
+{
+    static const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t counter = SDL_GetPerformanceCounter();
+    return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
+}
+
+void push(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
+{
+    d.pending.push_back(Message{code, wParam, lParam});
+}
+
+// [SECTION] Picture
+
+void present()
+{
+    if (!d.renderer || !d.texture)
+        return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(d.texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < kWindowHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            const uint8_t* from = d.surface + y * kWindowWidth;
+            for (int x = 0; x < kWindowWidth; ++x)
+                row[x] = d.lookup[from[x]];
+        }
+        SDL_UnlockTexture(d.texture);
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    const Layout l = layoutFor(w, h);
+    const SDL_Rect where{l.x, l.y, l.w, l.h};
+    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(d.renderer);
+    SDL_RenderCopy(d.renderer, d.texture, nullptr, &where);
+    SDL_RenderPresent(d.renderer);
+}
+
+bool makeTexture()
+{
+    if (d.texture)
+        SDL_DestroyTexture(d.texture);
+    d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWindowWidth,
+                                  kWindowHeight);
+    return d.texture != nullptr;
+}
+
+// Whether a point in window units falls on the picture.
+bool onPicture(float x, float y)
+{
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(d.window, &winW, &winH);
+    SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
+    if (winW <= 0 || winH <= 0)
+        return false;
+    const Layout l = layoutFor(outW, outH);
+    return insidePicture(l, static_cast<int>(x * outW / winW), static_cast<int>(y * outH / winH));
+}
+
+void toggleFullScreen()
+{
+    const bool full = (SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(d.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void raiseWindow()
+{
+    if (SDL_GetWindowFlags(d.window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(d.window);
+    SDL_ShowWindow(d.window);
+    SDL_RaiseWindow(d.window);
+}
+
+// [SECTION] Sound
+
+void audioCallback(void*, Uint8* out, int size)
+{
+    d.channel.mix(out, static_cast<size_t>(size), d.audioSpec.silence);
+}
+
+// Sound libraries below SDL write their complaints about a missing device to
+// standard error; the game says it once, in one line.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(::dup(2))
+    {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, 2);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+
+private:
+    int saved_;
+};
+
+void openSound()
+{
+    bool opened = false;
+    std::string why;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = 22050;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = 512;
+            want.callback = audioCallback;
+            d.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &d.audioSpec, SDL_AUDIO_ALLOW_ANY_CHANGE);
+            opened = d.audio != 0;
+            if (!opened) {
+                why = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        } else {
+            why = SDL_GetError();
+        }
+    }
+    if (!opened) {
+        std::fprintf(stderr, "wobblix: no sound: %s\n", why.c_str());
+        return;
+    }
+    d.clipBytes.resize(kSoundCount);
+    for (int i = 0; i < kSoundCount; ++i) {
+        const SoundAsset& sound = soundAsset(i);
+        d.clipNames[i] = sound.name;
+        SDL_AudioSpec spec{};
+        Uint8* bytes = nullptr;
+        Uint32 size = 0;
+        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(sound.bytes, static_cast<int>(sound.size)), 1, &spec, &bytes, &size))
+            continue;
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, d.audioSpec.format,
+                              d.audioSpec.channels, d.audioSpec.freq) >= 0) {
+            std::vector<uint8_t> work(static_cast<size_t>(size) * static_cast<size_t>(cvt.len_mult));
+            std::copy(bytes, bytes + size, work.begin());
+            cvt.buf = work.data();
+            cvt.len = static_cast<int>(size);
+            if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+                work.resize(cvt.needed ? static_cast<size_t>(cvt.len_cvt) : size);
+                d.clipBytes[i] = std::move(work);
+            }
+        }
+        SDL_FreeWAV(bytes);
+    }
+    SDL_PauseAudioDevice(d.audio, 0);
+}
+
+void closeSound()
+{
+    if (!d.audio)
+        return;
+    QuietStderr quiet;
+    SDL_CloseAudioDevice(d.audio);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    d.audio = 0;
+}
+
+// [SECTION] Events
+
+void openPad(int index)
+{
+    if (!SDL_IsGameController(index))
+        return;
+    SDL_GameController* pad = SDL_GameControllerOpen(index);
+    if (!pad)
+        return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    for (const StickState& s : d.pads)
+        if (s.id == id) {
+            SDL_GameControllerClose(pad);
+            return;
+        }
+    d.pads.push_back(StickState{id, pad, StickAsArrows{}});
+}
+
+void closePad(SDL_JoystickID id)
+{
+    for (size_t i = 0; i < d.pads.size(); ++i) {
+        if (d.pads[i].id != id)
+            continue;
+        if (d.pads[i].stick.held())
+            push(MsgKeyUp, d.pads[i].stick.held());
+        SDL_GameControllerClose(d.pads[i].pad);
+        d.pads.erase(d.pads.begin() + static_cast<long>(i));
+        return;
+    }
+}
+
+void keyEvent(const SDL_KeyboardEvent& key)
+{
+    const SDL_Scancode sc = key.keysym.scancode;
+    const bool down = key.type == SDL_KEYDOWN;
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES)
+        return;
+    if (d.heldByHost[sc]) {
+        if (!down)
+            d.heldByHost[sc] = false;
+        return;
+    }
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (down && !key.repeat &&
+        ((sym == SDLK_F11 && !(key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT | KMOD_GUI))) ||
+         (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))) {
+        d.heldByHost[sc] = true;
+        toggleFullScreen();
+        return;
+    }
+    const uint8_t code = virtualKeyFor(sym, sc);
+    if (code == 0)
+        return;
+    // As on the handheld, Alt and F10 and whatever is pressed with Alt are
+    // system keys, which the game leaves to default processing.
+    const bool system = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
+    const intptr_t flags = 1 | (key.repeat ? intptr_t{1} << 30 : 0) | (down ? 0 : intptr_t{3} << 30);
+    if (system)
+        push(down ? MsgSysKeyDown : MsgSysKeyUp, code, flags);
+    else
+        push(down ? MsgKeyDown : MsgKeyUp, code, flags);
+}
+
+void translate(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        // Closing the window ends the program the way a tap does: a running
+        // game is recorded and saved first.
+        push(MsgStylusDown);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        keyEvent(e.key);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (const uint8_t code = virtualKeyForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+            push(e.type == SDL_CONTROLLERBUTTONDOWN ? MsgKeyDown : MsgKeyUp, code, 1);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX)
+            break;
+        for (StickState& s : d.pads) {
+            if (s.id != e.caxis.which)
+                continue;
+            const StickAsArrows::Change change = s.stick.move(e.caxis.value);
+            if (change.released)
+                push(MsgKeyUp, change.released, 1);
+            if (change.pressed)
+                push(MsgKeyDown, change.pressed, 1);
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        openPad(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        closePad(e.cdevice.which);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            break;  // the finger itself is taken below
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            if (onPicture(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
+                push(MsgStylusDown);
+        } else if (e.button.button == SDL_BUTTON_RIGHT) {
+            push(MsgRightDown);
+        } else if (e.button.button == SDL_BUTTON_MIDDLE) {
+            push(MsgMiddleDown);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            push(MsgStylusUp);
+        break;
+    case SDL_FINGERDOWN: {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(d.window, &w, &h);
+        if (onPicture(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)))
+            push(MsgStylusDown);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        // The platform keeps one pointer move pending, however fast it moves.
+        if (e.motion.which != SDL_TOUCH_MOUSEID) {
+            SDL_FlushEvent(SDL_MOUSEMOTION);
+            push(MsgPointerMove);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        push(MsgWheel);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            present();
+            push(MsgPaint);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            present();
+            push(MsgSize);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            push(MsgMove);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            push(MsgShowWindow, 1);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            push(MsgSetFocus);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            push(MsgKillFocus);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        makeTexture();
+        present();
+        break;
+    default:
+        break;
+    }
+}
+
+// [SECTION] Host
+
+bool desktopFindRunningInstance()
+{
+    return d.instance.start(SingleInstance::defaultFolder()) == SingleInstance::Outcome::Signalled;
+}
+
+bool desktopRegisterWindowClass()
+{
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Wobblix");
+    bool video;
+    {
+        QuietStderr quiet;
+        video = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!video) {
+        std::fprintf(stderr, "wobblix: cannot open a display: %s\n", SDL_GetError());
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing; a game
+    // nobody can see is no game, unless someone asked for one by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(wanted && SDL_strcasecmp(wanted, driver) == 0)) {
+        std::fprintf(stderr, "wobblix: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        SDL_Quit();
+        return false;
+    }
+    SDL_StopTextInput();
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    openSound();
+    return true;
+}
+
+bool desktopCreateWindow()
+{
+    SDL_Rect usable{0, 0, kPictureW, kPictureH};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int scale = initialScale(usable.w, usable.h, 0);
+    d.window = SDL_CreateWindow("Wobblix V3.1", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureW * scale,
+                                kPictureH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!d.window) {
+        std::fprintf(stderr, "wobblix: cannot make the window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(d.window, kPictureW, kPictureH);
+    const IconImage& icon = iconImage();
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.size,
+                                                                   icon.size, 32, icon.size * 4,
+                                                                   SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(d.window, surface);
+        SDL_FreeSurface(surface);
+    }
+    d.renderer = SDL_CreateRenderer(d.window, -1, 0);
+    if (!d.renderer || !makeTexture()) {
+        std::fprintf(stderr, "wobblix: cannot draw in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    const Rgb* colours = palette();
+    for (int i = 0; i < 256; ++i)
+        d.lookup[i] = 0xFF000000u | uint32_t{colours[i].r} << 16 | uint32_t{colours[i].g} << 8 | colours[i].b;
+    return true;
+}
+
+int desktopCheckWindow()
+{
+    return d.window && d.renderer && d.texture ? 1 : 0;
+}
+
+void desktopShowWindow()
+{
+    SDL_ShowWindow(d.window);
+}
+
+void desktopUpdateWindow()
+{
+    present();
+}
+
+void desktopSetTimer(uint32_t periodMs)
+{
+    d.timer.set(periodMs, nowUs());
+}
+
+int desktopGetMessage(Message* out)
+{
+    // Without a timer the loop still looks at the instance socket now and then.
+    constexpr int kLongestWaitMs = 100;
+    for (;;) {
+        if (d.quitPosted) {
+            *out = Message{MsgQuit, static_cast<uintptr_t>(d.quitCode), 0};
+            return 0;
+        }
+        if (d.pendingAt < d.pending.size()) {
+            *out = d.pending[d.pendingAt++];
+            if (d.pendingAt == d.pending.size()) {
+                d.pending.clear();
+                d.pendingAt = 0;
+            }
+            return 1;
+        }
+        if (d.instance.takeRaiseRequest())
+            raiseWindow();
+        SDL_Event e;
+        if (SDL_PollEvent(&e)) {
+            translate(e);
+            continue;
+        }
+        const uint64_t now = nowUs();
+        if (d.timer.due(now)) {
+            d.timer.deliver(now);
+            *out = Message{MsgTimer, 1, 0};
+            return 1;
+        }
+        int wait = d.timer.waitMs(now);
+        if (wait < 0 || wait > kLongestWaitMs)
+            wait = kLongestWaitMs;
+        if (SDL_WaitEventTimeout(&e, wait))
+            translate(e);
+    }
+}
+
+intptr_t desktopDefaultProcessing(const Message&)
+{
+    return 0;
+}
+
+void desktopPostQuit(int code)
+{
+    d.quitPosted = true;
+    d.quitCode = code;
+}
+
+bool desktopGetDrawingContext()
+{
+    return d.renderer && d.texture;
+}
+
+void desktopReleaseDrawingContext()
+{
+    if (d.copied)
+        present();
+    d.copied = false;
+}
+
+void desktopCopyToWindow(const uint8_t* buffer, int destX, int destY, int width, int height)
+{
+    copyBufferToWindow(d.surface, buffer, destX, destY, width, height);
+    d.copied = true;
+}
+
+void desktopPlaySound(const char* name, bool dropIfBusy)
+{
+    if (!d.audio)
+        return;
+    for (int i = 0; i < kSoundCount; ++i) {
+        if (!d.clipNames[i] || SDL_strcmp(d.clipNames[i], name) != 0 || d.clipBytes[i].empty())
+            continue;
+        SDL_LockAudioDevice(d.audio);
+        d.channel.start(Clip{d.clipBytes[i].data(), d.clipBytes[i].size()}, dropIfBusy);
+        SDL_UnlockAudioDevice(d.audio);
+        return;
+    }
+}
+
+bool desktopOpenScoreFile(ScoreFileMode mode)
+{
+    d.scoreMode = mode;
+    return mode == ScoreFileMode::Read ? d.store.openRead() : d.store.openWrite();
+}
+
+int desktopReadScoreByte()
+{
+    return d.store.readByte();
+}
+
+void desktopWriteScoreByte(uint8_t byte)
+{
+    d.store.writeByte(byte);
+}
+
+void desktopCloseScoreFile()
+{
+    if (!d.store.close() && d.scoreMode == ScoreFileMode::Write)
+        std::fprintf(stderr, "wobblix: the best scores were not saved: %s\n", d.store.lastError().c_str());
+}
+
+const Host kDesktopHost = {
+    desktopFindRunningInstance,
+    desktopRegisterWindowClass,
+    desktopCreateWindow,
+    desktopCheckWindow,
+    desktopShowWindow,
+    desktopUpdateWindow,
+    desktopSetTimer,
+    desktopGetMessage,
+    desktopDefaultProcessing,
+    desktopPostQuit,
+    desktopGetDrawingContext,
+    desktopReleaseDrawingContext,
+    desktopCopyToWindow,
+    desktopPlaySound,
+    desktopOpenScoreFile,
+    desktopReadScoreByte,
+    desktopWriteScoreByte,
+    desktopCloseScoreFile,
+};
+
+}  // namespace
+
+int main(int, char**)
+{
+    d.store = ScoreStore(ScoreStore::defaultPath());
+    loadProgramDefaults();
+    installHost(&kDesktopHost);
+    const int code = appMain();
+    closeSound();
+    for (StickState& s : d.pads)
+        SDL_GameControllerClose(s.pad);
+    if (d.texture)
+        SDL_DestroyTexture(d.texture);
+    if (d.renderer)
+        SDL_DestroyRenderer(d.renderer);
+    if (d.window)
+        SDL_DestroyWindow(d.window);
+    SDL_Quit();
+    return code;
+}
