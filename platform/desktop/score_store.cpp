@@ -1,20 +1,22 @@
 #include "platform/desktop/score_store.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 namespace {
 
 constexpr size_t kReadLimit = 199;  // bytes beyond these are never used
+constexpr int kTempAttempts = 64;
 
-std::string parentOf(const std::string& path)
+std::string folderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -22,6 +24,34 @@ std::string parentOf(const std::string& path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p, with every folder it makes private to the user as the XDG rules
+// ask. Answers 0 or the errno of the step that failed.
+int makeFolders(const std::string& folder)
+{
+    if (isFolder(folder))
+        return 0;
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/')
+            continue;
+        const std::string prefix = folder.substr(0, at);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return isFolder(folder) ? 0 : ENOTDIR;
 }
 
 bool writeAll(int fd, const uint8_t* data, size_t size)
@@ -39,6 +69,55 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+int syncFile(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+std::string tempName(const std::string& name)
+{
+    static unsigned counter = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
+                   (static_cast<uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) {
+        suffix += kChars[mix % 36];
+        mix /= 36;
+    }
+    // Hidden, and never the name a load looks for.
+    return "." + name + ".tmp-" + suffix;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and answers 0 or the errno of the close. A close interrupted
+    // by a signal has still released the descriptor, so it is not retried.
+    int close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        return fd >= 0 && ::close(fd) != 0 && errno != EINTR ? errno : 0;
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 ScoreStore::ScoreStore(std::string path) : path_(std::move(path)) {}
@@ -52,39 +131,59 @@ std::string ScoreStore::defaultPath()
         base = dataHome;
     } else {
         const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* user = ::getpwuid(::getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
         if (!home || home[0] != '/')
             return {};
         base = std::string(home) + "/.local/share";
     }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     return base + "/wobblix/Wobblix.dat";
+}
+
+bool ScoreStore::fail(const std::string& where, int error)
+{
+    error_ = where + ": " + std::strerror(error);
+    return false;
 }
 
 bool ScoreStore::openRead()
 {
     mode_ = Mode::Closed;
+    bytes_.clear();
     if (path_.empty()) {
         error_ = "no best-scores file";
         return false;
     }
-    // O_NOFOLLOW: a link planted at the file's place is not followed elsewhere.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = path_ + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes_.clear();
-    uint8_t chunk[256];
+    // O_NOFOLLOW: a link planted at the file's place is not followed
+    // elsewhere. O_NONBLOCK: a pipe planted there cannot stall start-up.
+    Fd fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return fail(path_, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return fail(path_, errno);
+    // A folder or a device is no best-scores file: keep the defaults rather
+    // than read it as an empty one.
+    if (!S_ISREG(st.st_mode))
+        return fail(path_, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    uint8_t chunk[kReadLimit];
     while (bytes_.size() < kReadLimit) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(fd.get(), chunk, kReadLimit - bytes_.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            const int error = errno;
+            bytes_.clear();
+            return fail(path_, error);
+        }
+        if (n == 0)
             break;
         bytes_.insert(bytes_.end(), chunk, chunk + n);
     }
-    ::close(fd);
-    if (bytes_.size() > kReadLimit)
-        bytes_.resize(kReadLimit);
     readAt_ = 0;
     mode_ = Mode::Reading;
     return true;
@@ -100,17 +199,16 @@ int ScoreStore::readByte()
 bool ScoreStore::openWrite()
 {
     mode_ = Mode::Closed;
+    bytes_.clear();
     if (path_.empty()) {
         error_ = "no best-scores file";
         return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(parentOf(path_), ec);
-    if (ec) {
-        error_ = parentOf(path_) + ": " + ec.message();
-        return false;
-    }
-    bytes_.clear();
+    if (nameOf(path_).empty())
+        return fail(path_, EISDIR);
+    const std::string folder = folderOf(path_);
+    if (const int error = makeFolders(folder))
+        return fail(folder, error);
     mode_ = Mode::Writing;
     return true;
 }
@@ -124,34 +222,56 @@ void ScoreStore::writeByte(uint8_t byte)
 bool ScoreStore::close()
 {
     const Mode mode = std::exchange(mode_, Mode::Closed);
-    if (mode != Mode::Writing)
-        return true;
+    const bool done = mode != Mode::Writing || commit();
+    bytes_.clear();
+    return done;
+}
 
-    const std::string folder = parentOf(path_);
-    std::string temp = path_ + ".XXXXXX";
-    // mkstemp makes the file exclusively, readable by the owner alone.
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error_ = folder + ": " + std::strerror(errno);
-        return false;
+bool ScoreStore::commit()
+{
+    // Everything happens relative to the folder opened once here, so the
+    // temporary file and the rename stay in the one folder even if a link on
+    // the way is changed meanwhile.
+    const std::string folder = folderOf(path_);
+    const std::string name = nameOf(path_);
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return fail(folder, errno);
+
+    std::string temp;
+    int fdValue = -1;
+    if (const int error = fault(Step::CreateTemp))
+        return fail(folder, error);
+    for (int attempt = 0; attempt < kTempAttempts && fdValue < 0; ++attempt) {
+        temp = tempName(name);
+        // O_EXCL with O_NOFOLLOW: a new file of our own, never an existing
+        // one or a link; mode 0600 keeps it private.
+        fdValue = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fdValue < 0 && errno != EEXIST)
+            return fail(folder, errno);
     }
-    const bool written = writeAll(fd, bytes_.data(), bytes_.size()) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        error_ = path_ + ": " + std::strerror(written ? errno : savedErrno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // rename replaces a link at the path itself, never what it points to.
-    if (::rename(temp.c_str(), path_.c_str()) != 0) {
-        error_ = path_ + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (fdValue < 0)
+        return fail(folder, EEXIST);
+    Fd file(fdValue);
+
+    auto abandon = [&](int error) {
+        file.close();
+        ::unlinkat(dir.get(), temp.c_str(), 0);
+        return fail(path_, error);
+    };
+    if (int error = fault(Step::Write); error || !writeAll(file.get(), bytes_.data(), bytes_.size()))
+        return abandon(error ? error : errno);
+    if (int error = fault(Step::Flush); error || (error = syncFile(file.get())))
+        return abandon(error);
+    if (const int error = file.close())
+        return abandon(error);
+    // renameat replaces whatever has the file's name, a link included,
+    // without following it.
+    if (int error = fault(Step::Rename);
+        error || ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0)
+        return abandon(error ? error : errno);
+    // The new name is only durable once the folder is flushed too. If that
+    // fails the new file is already in place, so the save still counts.
+    syncFile(dir.get());
     return true;
 }

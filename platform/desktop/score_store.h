@@ -1,10 +1,12 @@
 // The best-scores file on a desktop file system, behind the game's byte
 // stream. A save never loses the old file: the bytes go to a private
 // temporary file beside it, which is flushed to disk and renamed over the old
-// one only when the whole block is written.
+// one only when the whole block is written. A crash, a kill or a full disk at
+// any moment leaves either the old file or the new one, whole.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,11 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Fails (and the game keeps its defaults) when there is no regular file
+    // at the path; a link at the path is not followed.
     bool openRead();
     int readByte();  // -1 past the end
+    // Makes the file's folder if need be (owner-only); fails when it cannot.
     bool openWrite();
     void writeByte(uint8_t byte);
     // Ends a read, or commits a write. False when a write could not be made
@@ -26,15 +31,27 @@ public:
     // Why the last open or close failed, naming the path.
     const std::string& lastError() const { return error_; }
 
+    // The steps of a commit, for tests that make one of them fail or stop
+    // the process there. The hook answers 0 to go on, or an errno value that
+    // the step then fails with.
+    enum class Step { CreateTemp, Write, Flush, Rename };
+    void setFaultHook(std::function<int(Step)> hook) { faultHook_ = std::move(hook); }
+
     // Where the game keeps its scores by default:
     // $XDG_DATA_HOME/wobblix/Wobblix.dat, else ~/.local/share/wobblix/Wobblix.dat.
+    // Empty when neither is known.
     static std::string defaultPath();
 
 private:
     enum class Mode { Closed, Reading, Writing };
+    bool fail(const std::string& where, int error);
+    int fault(Step step) const { return faultHook_ ? faultHook_(step) : 0; }
+    bool commit();
+
     std::string path_;
     Mode mode_ = Mode::Closed;
     std::vector<uint8_t> bytes_;
     size_t readAt_ = 0;
     std::string error_;
+    std::function<int(Step)> faultHook_;
 };
