@@ -1,0 +1,111 @@
+// The rules of one Playing frame without its drawing, on a crowded well.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "game/game_state.h"
+#include "game/playfield.h"
+#include "game/screens.h"
+#include "tests/support/fake_host.h"
+
+namespace {
+
+// Rows 1..8: columns of mixed colours with gaps for creatures to roll into,
+// and two columns that hold triples.
+constexpr const char* kDenseWell[8] = {
+    "1.2.3.4", ".5.0.1.", "2.3.4.5", "0.1.2.3", "4450124", "1431203", "2421543", "3415213",
+};
+
+CellCode denseField[kPlayfieldCells];
+
+void prepare()
+{
+    installFakeHost();
+    initGameState();
+    game.screenState = Playing;
+    game.gameType = 2;
+    game.fallStep = 3;
+    game.moveDelay = 5;
+    for (CellCode& cell : game.playfield)
+        cell = kEmpty;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (kDenseWell[r][c] != '.')
+                game.playfield[(r + 1) * kColumns + c] = kDenseWell[r][c] - '0';
+    std::memcpy(denseField, game.playfield, sizeof denseField);
+}
+
+void resetWell()
+{
+    std::memcpy(game.playfield, denseField, sizeof denseField);
+}
+
+void BM_SettleDense(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        resetWell();
+        settleDiagonally();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SettleDense);
+
+// Two triples a frame: 600 single points dominate.
+void BM_ClearTriplesDense(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        resetWell();
+        clearTriples();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ClearTriplesDense);
+
+void BM_AdvanceFallAndSpawn(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        resetWell();
+        game.fallingPiece = FallingPiece{2, 0, 3, 21};
+        advanceFall();  // into row 1
+        game.fallingPiece.dropOffset = 21;
+        advanceFall();  // lands on row 2's creature, 10 points, next piece
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AdvanceFallAndSpawn);
+
+void BM_ApplySideMoves(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        game.fallingPiece = FallingPiece{2, 1, 3, 0};
+        game.leftCountdown = 1;
+        applySideMoves();
+        game.rightCountdown = 1;
+        applySideMoves();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ApplySideMoves);
+
+// The four rule steps of a frame, in their order, on the crowded well.
+void BM_RulesOfOneFrame(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        resetWell();
+        game.fallingPiece = FallingPiece{2, 1, 3, 21};
+        game.leftCountdown = 1;
+        advanceFall();
+        settleDiagonally();
+        clearTriples();
+        applySideMoves();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RulesOfOneFrame);
+
+}  // namespace
