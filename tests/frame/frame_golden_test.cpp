@@ -261,7 +261,7 @@ TEST(GoldenFrameSound, VanishSoundOnTheThirtyFourthStep)
     ASSERT_EQ(frames.after.size(), 13u);
     for (int k = 0; k < 13; ++k)
         EXPECT_EQ(frames.after[k]["sounds"].size(), k == 11 ? 1u : 0u) << "frame " << k + 1;
-    EXPECT_EQ(frames.after[11]["sounds"][0], json::parse(R"([12, "SOUND02", false])"));
+    EXPECT_EQ(frames.after[11]["sounds"], json::parse(R"([[12, "SOUND02", false]])"));
     EXPECT_EQ(frames.after[11]["vanishClock"], 2);
 }
 
