@@ -204,11 +204,8 @@ bool ScoreStore::openWrite()
         error_ = "no best-scores file";
         return false;
     }
-    if (nameOf(path_).empty())
-        return fail(path_, EISDIR);
-    const std::string folder = folderOf(path_);
-    if (const int error = makeFolders(folder))
-        return fail(folder, error);
+    // Everything that can go wrong waits for close, so the one result a host
+    // looks at tells of every failure.
     mode_ = Mode::Writing;
     return true;
 }
@@ -234,6 +231,10 @@ bool ScoreStore::commit()
     // the way is changed meanwhile.
     const std::string folder = folderOf(path_);
     const std::string name = nameOf(path_);
+    if (name.empty())
+        return fail(path_, EISDIR);
+    if (const int error = makeFolders(folder))
+        return fail(folder, error);
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return fail(folder, errno);

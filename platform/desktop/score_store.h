@@ -21,11 +21,12 @@ public:
     // at the path; a link at the path is not followed.
     bool openRead();
     int readByte();  // -1 past the end
-    // Makes the file's folder if need be (owner-only); fails when it cannot.
+    // Fails only when there is no path; the bytes are kept until close.
     bool openWrite();
     void writeByte(uint8_t byte);
-    // Ends a read, or commits a write. False when a write could not be made
-    // durable; the old file is then untouched.
+    // Ends a read, or commits a write: makes the file's folder if need be
+    // (owner-only), then writes, flushes and renames. False when the write
+    // could not be made durable; the old file is then untouched.
     bool close();
 
     // Why the last open or close failed, naming the path.

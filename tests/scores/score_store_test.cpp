@@ -365,7 +365,7 @@ TEST_F(ScoreFolder, WhatCannotBeAFileOrAFolderFailsToOpenOrToSave)
     // The folder's place holds a file: no folder can be made.
     writeFileBytes(dir / "plain", "x");
     ScoreStore blocked((dir / "plain" / "wobblix" / "Wobblix.dat").string());
-    EXPECT_FALSE(blocked.openWrite());
+    EXPECT_FALSE(save(blocked, fresh));
     EXPECT_NE(blocked.lastError().find((dir / "plain").string()), std::string::npos) << blocked.lastError();
 
     // The file's place holds a folder: it stays, with what it holds.
