@@ -1,0 +1,261 @@
+#!/bin/bash
+# The desktop game as a player meets it, under a virtual X server: real X
+# input through the menus into a game, screenshots compared pixel for pixel
+# with the sim's shots of the same screens, a second start, a tap, the close
+# button and SIGTERM, each of which must save a running game and exit 0.
+#
+# usage: end_to_end.sh WOBBLIX WOBBLIX_SIM X11_PROBE
+# Exits 77 (skipped) only when no X server can be started here.
+set -u
+game=$1
+sim=$2
+probe=$3
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; exit 1; }
+note() { echo "-- $*"; }
+
+for tool in Xvfb xdotool xwd convert compare; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- The X server --------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || skip "Xvfb cannot run here: $(head -c 300 "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_DATA_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
+scores=$XDG_DATA_HOME/wobblix/Wobblix.dat
+
+# --- What each static screen must look like ----------------------------------
+cat >"$work/screens.sim" <<EOF
+tick 1
+shot $work/splash.png
+tick 10
+press space
+tick 1
+shot $work/title.png
+tick 10
+press space
+tick 1
+shot $work/best.png
+tick 10
+press space
+tick 1
+shot $work/menu.png
+tick 10
+down left
+tick 1
+shot $work/theme.png
+EOF
+"$sim" "$work/screens.sim" || fail "the sim could not make the reference shots"
+
+# --- Helpers -------------------------------------------------------------------
+window=
+scale=
+
+start_game() {
+  "$game" 2>"$work/game.err" &
+  game_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Wobblix V3\.1$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start-up: $(cat "$work/game.err")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window within 10 s"
+  local width height
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  width=$WIDTH
+  height=$HEIGHT
+  [ $((width % 240)) -eq 0 ] && [ $((width / 240 * 296)) -eq "$height" ] ||
+    fail "the window is $width x $height, not a whole multiple of 240 x 296"
+  scale=$((width / 240))
+  for name in splash title best menu theme; do
+    convert "$work/$name.png" -sample "$((scale * 100))%" "$work/$name-x$scale.png"
+  done
+}
+
+# Pixels that differ between the window now and a reference shot.
+differing() {
+  xwd -silent -id "$window" 2>/dev/null | convert xwd:- "png:$work/now.png" 2>/dev/null || { echo 999999; return; }
+  compare -metric AE "$work/now.png" "$work/$1-x$scale.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# Real key events (XTEST) to the focused window.
+press() {
+  xdotool windowfocus --sync "$window" key "$1"
+}
+
+shows() {
+  [ "$(differing "$1")" = 0 ]
+}
+
+# Waits for a screen, pressing KEY now and then when one is given.
+reach() {
+  local name=$1 key=${2:-} limit=${3:-100}
+  for _ in $(seq "$limit"); do
+    shows "$name" && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing $name"
+    [ -n "$key" ] && press "$key"
+    sleep 0.1
+  done
+  fail "the window never showed $name exactly ($(differing "$name") pixels differ)"
+}
+
+# Presses KEY until the window no longer shows the screen NAME.
+leave() {
+  local name=$1 key=$2
+  for _ in $(seq 100); do
+    shows "$name" || return 0
+    press "$key"
+    sleep 0.1
+  done
+  fail "the window stayed on $name"
+}
+
+# Waits for the game to end; sets `code`.
+wait_for_end() {
+  code=
+  for _ in $(seq 100); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      code=$?
+      game_pid=
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not end within 10 s of $1"
+}
+
+into_a_game() {
+  reach splash
+  reach title space
+  reach best space
+  reach menu space
+  reach theme Left
+  leave theme Left
+  shows menu && fail "a left key in the theme menu went back to the game-type menu"
+}
+
+# --- 1: through the menus by keyboard, a second start, a tap ------------------
+start_game
+note "the window is at ${scale}x; splash, title, best scores, game type and theme menus by keyboard"
+into_a_game
+
+note "a second start ends at once and leaves the game running"
+before=$(date +%s%N)
+timeout 10 "$game" 2>"$work/second.err"
+second=$?
+elapsed=$((($(date +%s%N) - before) / 1000000))
+[ "$second" -eq 0 ] || fail "the second start exited $second: $(cat "$work/second.err")"
+[ "$elapsed" -lt 3000 ] || fail "the second start took $elapsed ms"
+[ "$(xdotool search --name '^Wobblix V3\.1$' | wc -l)" -eq 1 ] || fail "a second window appeared"
+kill -0 "$game_pid" 2>/dev/null || fail "the second start ended the first"
+xwd -silent -id "$window" | convert xwd:- "png:$work/a.png"
+sleep 0.3
+xwd -silent -id "$window" | convert xwd:- "png:$work/b.png"
+[ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
+  fail "the game stood still after the second start"
+
+if [ -s "$SDL_DISKAUDIOFILE" ]; then
+  [ "$(tr -d '\000' <"$SDL_DISKAUDIOFILE" | head -c 1 | wc -c)" -eq 1 ] ||
+    fail "the menu keys played no sound"
+fi
+
+note "a tap during the game saves the best scores and ends the program"
+xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
+wait_for_end "the tap"
+[ "$code" -eq 0 ] || fail "the tap ended the game with $code"
+[ -f "$scores" ] || fail "no best-scores file after a tap during a game"
+[ "$(stat -c %s "$scores")" -eq 199 ] || fail "the best-scores file is not 199 bytes"
+[ -e "$XDG_RUNTIME_DIR/wobblix.socket" ] && fail "the instance socket outlived the game"
+[ -s "$work/game.err" ] && fail "the game wrote to stderr: $(cat "$work/game.err")"
+
+# --- 2: letterboxing, a click beside the picture, the close button ------------
+note "resized: the picture stays whole and centred; a click beside it is no tap"
+rm -f "$scores"
+start_game
+reach splash
+xdotool windowsize "$window" $((240 * scale + 100)) $((296 * scale + 60))
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -eq $((240 * scale + 100)) ] && break
+  sleep 0.1
+done
+[ "$WIDTH" -eq $((240 * scale + 100)) ] || fail "the window could not be resized"
+for _ in $(seq 50); do
+  xwd -silent -id "$window" | convert xwd:- -crop "$((240 * scale))x$((296 * scale))+50+30" +repage "png:$work/crop.png"
+  compare -metric AE "$work/crop.png" "$work/splash-x$scale.png" null: 2>/dev/null && break
+  sleep 0.1
+done
+compare -metric AE "$work/crop.png" "$work/splash-x$scale.png" null: 2>/dev/null ||
+  fail "the resized window does not show the picture centred at the same scale"
+xdotool mousemove --window "$window" 10 10 click 1
+xdotool mousemove --window "$window" $((240 * scale + 90)) 200 click 1
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "a click beside the picture ended the game"
+xdotool windowsize "$window" $((240 * scale)) $((296 * scale))
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -eq $((240 * scale)) ] && break
+  sleep 0.1
+done
+
+note "the close button during a game saves and ends with 0"
+into_a_game
+[ -f "$scores" ] && fail "the best scores were saved before the game ended"
+"$probe" close "$window" || fail "could not send the close request"
+wait_for_end "the close request"
+[ "$code" -eq 0 ] || fail "the close button ended the game with $code"
+[ -f "$scores" ] || fail "the close button did not save the running game"
+
+# --- 3: SIGTERM ------------------------------------------------------------------
+note "SIGTERM during a game saves and ends with 0"
+rm -f "$scores"
+start_game
+into_a_game
+kill -TERM "$game_pid"
+wait_for_end "SIGTERM"
+[ "$code" -eq 0 ] || fail "SIGTERM ended the game with $code"
+[ -f "$scores" ] || fail "SIGTERM did not save the running game"
+
+note "a stale socket from a killed game does not stop the next start"
+start_game
+kill -KILL "$game_pid"
+wait "$game_pid" 2>/dev/null
+game_pid=
+[ -S "$XDG_RUNTIME_DIR/wobblix.socket" ] || fail "expected the killed game's socket to be left behind"
+start_game
+reach splash
+kill -TERM "$game_pid"
+wait_for_end "SIGTERM"
+
+note "without a display: exit 0 and one line"
+DISPLAY= WAYLAND_DISPLAY= "$game" 2>"$work/nodisplay.err"
+[ $? -eq 0 ] || fail "with no display the game did not exit 0"
+[ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "with no display the game said: $(cat "$work/nodisplay.err")"
+
+echo "PASS"
