@@ -43,6 +43,11 @@ struct FallCase {
     int framesPerRow;
 };
 
+void PrintTo(const FallCase& c, std::ostream* os)
+{
+    *os << "fallStep " << c.fallStep;
+}
+
 class FallTiming : public ::testing::TestWithParam<FallCase> {};
 
 // Over an empty well the piece spends framesPerRow frames on each of rows 0..8
@@ -107,6 +112,11 @@ struct LandingCase {
     int row;  // the row the piece is moving into
     WellText after;
 };
+
+void PrintTo(const LandingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Landing : public ::testing::TestWithParam<LandingCase> {};
 
@@ -260,6 +270,11 @@ struct ColourCase {
     std::vector<int> expected;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Colours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(Colours, FollowTheGameTypeAndLevel)
@@ -332,6 +347,11 @@ struct SideCase {
     int neighbourCode;  // the cell beside the piece in its row, on the side it moves to
     int expectedColumn;
 };
+
+void PrintTo(const SideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SideMoves : public ::testing::TestWithParam<SideCase> {};
 

@@ -176,6 +176,11 @@ struct RunCase {
     int slowTicks;
 };
 
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << ", " << c.slowTicks << " refused ticks first";
+}
+
 class RandomGames : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RandomGames, KeepEveryInvariant)

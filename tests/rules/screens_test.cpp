@@ -63,6 +63,11 @@ struct TimeoutCase {
     ScreenState next;
 };
 
+void PrintTo(const TimeoutCase& c, std::ostream* os)
+{
+    *os << "screen " << c.screen;
+}
+
 class Timeouts : public ::testing::TestWithParam<TimeoutCase> {};
 
 TEST_P(Timeouts, LeaveOnTheTickPastTheLimit)
@@ -106,6 +111,11 @@ struct KeyCase {
     int gameType;  // after the key, or 0 when not looked at
     int christmas;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << "screen " << c.screen << ", key " << int(c.code);
+}
 
 class KeyGuards : public ::testing::TestWithParam<KeyCase> {};
 
@@ -537,6 +547,11 @@ struct StartCase {
     bool initialised;  // initGameState ran and read the file
     bool started;      // back buffer made, timer set
 };
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StartUp : public ::testing::TestWithParam<StartCase> {};
 

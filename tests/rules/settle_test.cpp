@@ -36,6 +36,11 @@ struct WellCase {
     WellText after;
 };
 
+void PrintTo(const WellCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string caseName(const ::testing::TestParamInfo<WellCase>& info)
 {
     std::string name = info.param.name;
@@ -118,6 +123,11 @@ struct TripleCase {
     WellText after;
     const char* score;
 };
+
+void PrintTo(const TripleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Triples : public ::testing::TestWithParam<TripleCase> {};
 

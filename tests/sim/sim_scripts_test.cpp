@@ -35,6 +35,11 @@ struct Fixture {
     const char* why;
 };
 
+void PrintTo(const Fixture& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
 class Scripts : public ::testing::TestWithParam<Fixture> {};
 
 // Each script writes its dumps to standard output; the expected file holds,
@@ -82,6 +87,11 @@ struct BadScript {
     std::string script;  // OUT stands for a writable path, BAD for one that is not
     int line;
 };
+
+void PrintTo(const BadScript& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadScripts : public ::testing::TestWithParam<BadScript> {};
 
