@@ -114,7 +114,13 @@ std::optional<long long> parseDecimal(const std::string& text, bool allowNegativ
         negative = true;
         at = 1;
     }
-    if (at >= text.size() || text.size() - at > 18)
+    if (at >= text.size())
+        return std::nullopt;
+    // Leading zeros do not change the number; only its significant digits
+    // must fit.
+    while (at + 1 < text.size() && text[at] == '0')
+        ++at;
+    if (text.size() - at > 18)
         return std::nullopt;
     long long value = 0;
     for (; at < text.size(); ++at) {
