@@ -148,6 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"unwritable_raw", "raw BAD", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A number is its value, however many zeros lead it.
+TEST(SimNumbers, LeadingZerosAreAccepted)
+{
+    const ProcessResult run =
+        runProcess({WOBBLIX_SIM}, "tick 0000000000000000002\nset colour -0000000000000000000004\ndump -\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json> dumps = dumpsOf(run.out);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["ticks"], 2);
+    EXPECT_EQ(dumps[0]["fallingPiece"]["colour"], -4);
+}
+
 // Inspection and setup still work after the program has ended.
 TEST(SimEnd, InspectionAfterTheEnd)
 {
