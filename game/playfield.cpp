@@ -77,6 +77,8 @@ void advanceFall()
         return;
     }
     if (piece.row <= 0) {
+        // The piece never entered the well: it is not written, and the rest
+        // of this frame (rolls, triples and their points) still runs.
         game.gameOver = 1;
         game.screenState = GameOver;
         game.stateTicks = 0;
@@ -112,6 +114,9 @@ int8_t nextSequenceColour()
     return colour;
 }
 
+// A move is tried once, on the frame its countdown reaches 1, and only
+// against the cell in the row the piece is moving into, not the row above
+// that it still partly covers on the screen.
 void applySideMoves()
 {
     FallingPiece& piece = game.fallingPiece;

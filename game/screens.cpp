@@ -62,6 +62,9 @@ void runGameOver()
         toNextScreen();
 }
 
+// Only the well, the screen clock, the piece's place and the score text are
+// reset: colours, the sequence position, a pending sideways move, the points
+// towards the next level and the clocks carry into the next game.
 void runRestart()
 {
     for (CellCode& cell : game.playfield)
@@ -198,6 +201,8 @@ void handleKey(uint8_t code)
     if (game.screenState == ThemeMenu) {
         if (game.stateTicks <= kThemeKeyGuard)
             return;
+        // stateTicks runs on from here, so a game picked by key starts on
+        // partial copies until the next multiple of 32.
         if (isLeftKey(code) || isRightKey(code)) {
             game.screenState = Playing;
             game.christmas = isLeftKey(code) ? 0 : 1;
