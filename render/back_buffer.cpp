@@ -97,21 +97,26 @@ void drawBackdrop(const uint8_t* picture)
     copyReversed(backBuffer + kCopyStart, picture + kBackdropCopyFrom, kBackdropCopyBytes);
 }
 
+static_assert(kSpriteWidth == 3 * 8, "a sprite row is merged as three words");
+
 void drawSprite(const uint8_t* sprite, int x, int y)
 {
-    // Almost every sprite lies wholly inside the buffer: merge its rows eight
-    // pixels at a time with no per-pixel edge tests.
+    // Almost every sprite lies wholly inside the buffer, and most of them are
+    // mostly see-through (eyes, bubble, flake): skip rows with no opaque byte
+    // whole, and merge the others eight pixels at a time with no edge tests
+    // and no branch per word.
     if (x >= 0 && y >= 0 && x + kSpriteWidth <= kBufferWidth && y + kSpriteHeight <= kBufferHeight) {
         uint8_t* row = backBuffer + (kBufferHeight - 1 - y) * kBufferWidth + x;
         for (int r = 0; r < kSpriteHeight; ++r, row -= kBufferWidth, sprite += kSpriteWidth) {
-            for (int c = 0; c < kSpriteWidth; c += 8) {
-                uint64_t v, d;
-                std::memcpy(&v, sprite + c, sizeof v);
-                if (v == 0)
-                    continue;
-                std::memcpy(&d, row + c, sizeof d);
-                d = mergeOpaque(v, d);
-                std::memcpy(row + c, &d, sizeof d);
+            uint64_t v[3];
+            std::memcpy(v, sprite, sizeof v);
+            if ((v[0] | v[1] | v[2]) == 0)
+                continue;
+            for (int w = 0; w < 3; ++w) {
+                uint64_t d;
+                std::memcpy(&d, row + 8 * w, sizeof d);
+                d = mergeOpaque(v[w], d);
+                std::memcpy(row + 8 * w, &d, sizeof d);
             }
         }
         return;
@@ -120,8 +125,12 @@ void drawSprite(const uint8_t* sprite, int x, int y)
         const int by = y + r;
         if (by < 0 || by >= kBufferHeight)
             continue;
-        uint8_t* row = backBuffer + (kBufferHeight - 1 - by) * kBufferWidth;
         const uint8_t* src = sprite + r * kSpriteWidth;
+        uint64_t v[3];
+        std::memcpy(v, src, sizeof v);
+        if ((v[0] | v[1] | v[2]) == 0)
+            continue;
+        uint8_t* row = backBuffer + (kBufferHeight - 1 - by) * kBufferWidth;
         for (int c = 0; c < kSpriteWidth; ++c) {
             const int bx = x + c;
             if (src[c] != 0 && bx >= 0 && bx < kBufferWidth)
