@@ -1,0 +1,110 @@
+// A whole Playing frame at its most crowded (every cell taken, every creature
+// with eyes, the piece, the preview, the score line and the snow), its drawing
+// steps one by one, and a plain copy of the buffer's 80,640 bytes to measure
+// them against.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/playfield.h"
+#include "render/back_buffer.h"
+#include "render/frame.h"
+#include "tests/support/fake_host.h"
+
+namespace {
+
+void BM_Memcpy80640(benchmark::State& state)
+{
+    std::vector<uint8_t> from(kBufferBytes, 7);
+    std::vector<uint8_t> to(kBufferBytes);
+    for (auto _ : state) {
+        uint8_t* out = to.data();
+        const uint8_t* in = from.data();
+        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(in);
+        std::memcpy(out, in, kBufferBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBufferBytes);
+}
+BENCHMARK(BM_Memcpy80640);
+
+// Rows 1..8 full, in pairs of one colour side by side so that eyes look
+// left and right, with no vertical triple and nothing that can roll.
+GameState crowdedGame()
+{
+    installFakeHost();
+    for (CellCode& c : game.playfield)
+        c = kEmpty;
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            game.playfield[r * kColumns + c] = (c / 2 + r) % 6;
+    game.screenState = Playing;
+    game.christmas = 1;
+    game.fallStep = 3;
+    game.fallingPiece = FallingPiece{2, 1, 3, 5};
+    game.nextColour = 4;
+    game.idleClock = 40;  // idle creatures look right
+    for (int i = 0; i < kSnowFlakes; ++i)
+        game.snowDepth[i] = (i * 37) % 224;
+    return game;
+}
+
+// The frame changes the state it draws (clocks, snow, the piece), so every
+// iteration starts again from the same crowded well; the restore is about a
+// kilobyte and is timed with the frame.
+void BM_PlayingFrameFullWellWithSnow(benchmark::State& state)
+{
+    const GameState start = crowdedGame();
+    for (auto _ : state) {
+        game = start;
+        runGameFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlayingFrameFullWellWithSnow);
+
+void BM_FrameStepBackdrop(benchmark::State& state)
+{
+    game = crowdedGame();
+    for (auto _ : state) {
+        drawFrameBackdrop();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameStepBackdrop);
+
+void BM_FrameStepCellPass(benchmark::State& state)
+{
+    const GameState start = crowdedGame();
+    for (auto _ : state) {
+        game = start;
+        cellPass();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameStepCellPass);
+
+void BM_FrameStepScoreLine(benchmark::State& state)
+{
+    game = crowdedGame();
+    for (auto _ : state) {
+        drawScoreLine();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameStepScoreLine);
+
+void BM_FrameStepSnow(benchmark::State& state)
+{
+    game = crowdedGame();
+    for (auto _ : state) {
+        moveAndDrawSnow();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameStepSnow);
+
+}  // namespace
