@@ -4,7 +4,7 @@
 //                                    button does (WM_DELETE_WINDOW)
 //   x11_probe first-frame PROGRAM    starts PROGRAM and prints the
 //                                    milliseconds until its window shows a
-//                                    pixel that is not black
+//                                    pixel that is not black, and its pid
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,6 +20,12 @@
 #include <thread>
 
 namespace {
+
+// Windows come and go while the probe looks at them; that is no error here.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 int closeWindow(Display* display, Window window)
 {
@@ -83,17 +89,16 @@ int firstFrame(Display* display, char** program)
         _exit(127);
     }
     const Window root = DefaultRootWindow(display);
-    Window window = 0;
     for (;;) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (ms > 10000) {
             std::fprintf(stderr, "x11_probe: no frame within 10 s\n");
             return 1;
         }
-        if (!window)
-            window = findByName(display, root, "Wobblix V3.1");
+        // Looked up afresh each time: a window of that name may come and go.
+        const Window window = findByName(display, root, "Wobblix V3.1");
         if (window && showsSomething(display, window)) {
-            std::printf("%.1f\n", ms);
+            std::printf("%.1f %d\n", ms, static_cast<int>(child));
             return 0;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -113,6 +118,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "x11_probe: no display\n");
         return 2;
     }
+    XSetErrorHandler(ignoreErrors);
     const std::string command = argv[1];
     int code = 2;
     if (command == "close")
