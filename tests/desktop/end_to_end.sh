@@ -180,10 +180,8 @@ xwd -silent -id "$window" | convert xwd:- "png:$work/b.png"
 [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
   fail "the game stood still after the second start"
 
-if [ -s "$SDL_DISKAUDIOFILE" ]; then
-  [ "$(tr -d '\000' <"$SDL_DISKAUDIOFILE" | head -c 1 | wc -c)" -eq 1 ] ||
-    fail "the menu keys played no sound"
-fi
+[ -s "$SDL_DISKAUDIOFILE" ] || fail "nothing came out of the sound device"
+[ "$(tr -d '\000' <"$SDL_DISKAUDIOFILE" | head -c 1 | wc -c)" -eq 1 ] || fail "the menu keys played no sound"
 
 note "a tap during the game saves the best scores and ends the program"
 xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
