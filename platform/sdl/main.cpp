@@ -498,6 +498,20 @@ int desktopCheckWindow()
 void desktopShowWindow()
 {
     SDL_ShowWindow(d.window);
+    // The frame's size is known only once the window is on screen; a title
+    // bar that pushes the window past the usable area takes a step of scale.
+    int top = 0;
+    SDL_Rect usable{};
+    if (SDL_GetWindowBordersSize(d.window, &top, nullptr, nullptr, nullptr) == 0 && top > 0 &&
+        SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(d.window), &usable) == 0) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(d.window, &w, &h);
+        const int scale = initialScale(usable.w, usable.h, top);
+        if (scale * kPictureH < h) {
+            SDL_SetWindowSize(d.window, kPictureW * scale, kPictureH * scale);
+            SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
 }
 
 void desktopUpdateWindow()
