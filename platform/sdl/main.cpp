@@ -222,13 +222,13 @@ void openSound()
     for (int i = 0; i < kSoundCount; ++i) {
         const SoundAsset& sound = soundAsset(i);
         d.clipNames[i] = sound.name;
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec clipFormat{};
         Uint8* bytes = nullptr;
         Uint32 size = 0;
-        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(sound.bytes, static_cast<int>(sound.size)), 1, &spec, &bytes, &size))
+        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(sound.bytes, static_cast<int>(sound.size)), 1, &clipFormat, &bytes, &size))
             continue;
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, d.audioSpec.format,
+        if (SDL_BuildAudioCVT(&cvt, clipFormat.format, clipFormat.channels, clipFormat.freq, d.audioSpec.format,
                               d.audioSpec.channels, d.audioSpec.freq) >= 0) {
             std::vector<uint8_t> work(static_cast<size_t>(size) * static_cast<size_t>(cvt.len_mult));
             std::copy(bytes, bytes + size, work.begin());
