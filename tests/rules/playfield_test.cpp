@@ -151,13 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."},
                     8,
                     {".......", ".......", ".......", ".......", ".......", ".......", ".......", "...4..."}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 // Game over is decided at row 1, column 3, when a new piece completes its
 // first 24 pixels: the piece is not written, stays in row 0, scores nothing.

@@ -41,15 +41,6 @@ void PrintTo(const WellCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string caseName(const ::testing::TestParamInfo<WellCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (ch == ' ' || ch == ',')
-            ch = '_';
-    return name;
-}
-
 // --- One rolling step ----------------------------------------------------------
 
 class Rolling : public ::testing::TestWithParam<WellCase> {};
@@ -113,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         WellCase{"row one rolls",
                  {"...0...", ".......", ".......", ".......", ".......", ".......", ".......", "......."},
                  {".......", "....0..", ".......", ".......", ".......", ".......", ".......", "......."}}),
-    caseName);
+    CaseName());
 
 // --- Triples -------------------------------------------------------------------
 
@@ -183,13 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {".......", ".......", ".......", ".......", ".......", "1......", "2......", "1......"},
                    {".......", ".......", ".......", ".......", ".......", "1......", "2......", "1......"},
                    "00000"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(Triples, EachIsThreeHundredSinglePoints)
 {

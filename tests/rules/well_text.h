@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "game/game_state.h"
@@ -61,6 +62,19 @@ inline bool outerRowsEmpty()
             return false;
     return true;
 }
+
+// A table case's name as a test name: letters, digits and underscores only.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    }
+};
 
 inline std::string scoreDigits()
 {
