@@ -1,9 +1,8 @@
+// The art tools' view of PNG files, over the reader and writer the build's
+// asset compiler uses, so both read the committed files the same way.
 #include "png_io.h"
 
-#include <png.h>
-
-#include <cstdio>
-#include <memory>
+#include "tools/asset_compiler/png_io.h"
 
 namespace art {
 
@@ -17,126 +16,66 @@ std::array<Rgb, 256> gamePalette() {
 
 namespace {
 
-struct File {
-    FILE* f = nullptr;
-    explicit File(FILE* file) : f(file) {}
-    ~File() {
-        if (f) fclose(f);
-    }
-};
+// The shared reader names the file first; the art tools' callers name it
+// themselves.
+std::string withoutPath(const std::string& path, const std::string& message) {
+    const std::string prefix = path + ": ";
+    return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
 
-void setErr(std::string* err, const std::string& msg) {
-    if (err) *err = msg;
+void setErr(std::string* err, const std::string& path, const std::string& message) {
+    if (err) *err = withoutPath(path, message);
 }
 
 }  // namespace
 
 bool writeIndexedPng(const std::string& path, const Image& img, bool transparentZero, std::string* err) {
-    File file(fopen(path.c_str(), "wb"));
-    if (!file.f) {
-        setErr(err, "cannot open " + path + " for writing");
+    IndexedImage out;
+    out.width = img.w;
+    out.height = img.h;
+    out.pixels = img.px;
+    for (const Rgb& c : gamePalette()) out.paletteRgb.insert(out.paletteRgb.end(), {c.r, c.g, c.b});
+    if (transparentZero) out.transparency = {0};
+    std::string error;
+    if (!::writeIndexedPng(path, out, error)) {
+        setErr(err, path, error);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        setErr(err, "libpng failed writing " + path);
-        return false;
-    }
-    png_init_io(png, file.f);
-    png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    auto pal = gamePalette();
-    png_color colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = png_color{pal[i].r, pal[i].g, pal[i].b};
-    png_set_PLTE(png, info, colours, 256);
-    png_byte alpha[1] = {0};
-    if (transparentZero) png_set_tRNS(png, info, alpha, 1, nullptr);
-    png_write_info(png, info);
-    for (int y = 0; y < img.h; ++y)
-        png_write_row(png, const_cast<png_bytep>(img.px.data() + size_t(y) * img.w));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
-bool readIndexedPng(const std::string& path, Image& img, PngInfo& out, std::string& err) {
-    File file(fopen(path.c_str(), "rb"));
-    if (!file.f) {
-        err = "cannot be opened";
+bool readIndexedPng(const std::string& path, Image& img, PngInfo& info, std::string& err) {
+    IndexedImage in;
+    std::string error;
+    if (!::readIndexedPng(path, in, error)) {
+        err = withoutPath(path, error);
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        err = "is not a readable PNG";
-        return false;
-    }
-    png_init_io(png, file.f);
-    png_read_info(png, info);
-    out.colourType = png_get_color_type(png, info);
-    out.bitDepth = png_get_bit_depth(png, info);
-    png_colorp plte = nullptr;
-    int n = 0;
-    if (png_get_PLTE(png, info, &plte, &n))
-        for (int i = 0; i < n; ++i) out.palette.push_back(Rgb{plte[i].red, plte[i].green, plte[i].blue});
-    png_bytep trns = nullptr;
-    int ntrns = 0;
-    if (png_get_tRNS(png, info, &trns, &ntrns, nullptr) && trns) {
-        out.transparentEntries = ntrns;
-        if (ntrns > 0) out.firstEntryAlpha = trns[0];
-    }
-    if (out.colourType != PNG_COLOR_TYPE_PALETTE || out.bitDepth != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        err = "is not an 8-bit indexed PNG";
-        return false;
-    }
-    img = Image(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
-    for (int y = 0; y < img.h; ++y) png_read_row(png, img.px.data() + size_t(y) * img.w, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    info.colourType = 3;  // only indexed PNGs get this far
+    info.bitDepth = 8;
+    info.palette.clear();
+    for (size_t i = 0; i + 2 < in.paletteRgb.size(); i += 3)
+        info.palette.push_back(Rgb{in.paletteRgb[i], in.paletteRgb[i + 1], in.paletteRgb[i + 2]});
+    info.transparentEntries = int(in.transparency.size());
+    info.firstEntryAlpha = in.transparency.empty() ? 255 : in.transparency[0];
+    img = Image(in.width, in.height);
+    img.px = std::move(in.pixels);
     return true;
 }
 
 bool writeRgbPng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, std::string* err) {
-    File file(fopen(path.c_str(), "wb"));
-    if (!file.f) {
-        setErr(err, "cannot open " + path + " for writing");
+    std::string error;
+    if (!::writeRgbPng(path, w, h, rgb, error)) {
+        setErr(err, path, error);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        setErr(err, "libpng failed writing " + path);
-        return false;
-    }
-    png_init_io(png, file.f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rgb.data() + size_t(y) * w * 3));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
 bool readRgbPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb, std::string& err) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        err = "cannot read " + path;
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    w = int(image.width);
-    h = int(image.height);
-    rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        err = "cannot decode " + path;
-        png_image_free(&image);
+    std::string error;
+    if (!::readRgbPng(path, w, h, rgb, error)) {
+        err = withoutPath(path, error);
         return false;
     }
     return true;
