@@ -26,26 +26,37 @@ const Host& host()
 
 int appMain()
 {
+    if (!appStart())
+        return 0;
+    Message message{};
+    while (host().getMessage(&message) == 1)
+        appStep(message);
+    return static_cast<int>(message.wParam);
+}
+
+bool appStart()
+{
     if (host().findRunningInstance())
-        return 0;
+        return false;
     if (!host().registerWindowClass())
-        return 0;
+        return false;
     game.screenWidth = 240;
     game.screenHeight = 320;
     initGameState();
     if (!host().createWindow())
-        return 0;
+        return false;
     if (host().checkWindow() != 1)
-        return 0;
+        return false;
     createBackBuffer();
     host().showWindow();
     host().updateWindow();
     host().setTimer(game.tickPeriodMs);
+    return true;
+}
 
-    Message message{};
-    while (host().getMessage(&message) == 1)
-        windowProc(message);
-    return static_cast<int>(message.wParam);
+void appStep(const Message& message)
+{
+    windowProc(message);
 }
 
 intptr_t windowProc(const Message& message)

@@ -11,7 +11,15 @@ constexpr int kWindowHeight = 296;
 constexpr int kWindowTop = 20;  // where presentFrame puts buffer row 0
 
 // The program: start-up, the message loop, shutdown. Returns the exit code.
+// A loop over the two steps below, for hosts that can wait for a message.
 int appMain();
+
+// The start-up sequence, up to and including the first setTimer. False when
+// the program ends during start-up (another instance, no window).
+bool appStart();
+// One message through the window's event handler, for hosts that are handed
+// their messages one at a time and cannot wait for the next.
+void appStep(const Message& message);
 
 // The window's event handler: every message passes through here.
 intptr_t windowProc(const Message& message);
