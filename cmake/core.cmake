@@ -11,16 +11,19 @@
 get_filename_component(WOBBLIX_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 set(WOBBLIX_CORE_SOURCES
+  seam/host.cpp
   game/game_state.cpp
-  game/screens.cpp
   game/playfield.cpp
   game/scoring.cpp
   render/back_buffer.cpp
   render/text.cpp
   render/frame.cpp
   render/assets.cpp
-  platform/app.cpp
-  platform/score_file.cpp)
+  shell/app.cpp
+  shell/screens.cpp
+  shell/frame_cycle.cpp
+  shell/window.cpp
+  shell/score_file.cpp)
 
 function(wobblix_add_core target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "ASSETS_DIR;ASSET_COMPILER" "ASSET_COMPILER_DEPENDS;OPTIONS")
@@ -43,6 +46,9 @@ function(wobblix_add_core target)
   list(TRANSFORM WOBBLIX_CORE_SOURCES PREPEND ${WOBBLIX_ROOT}/ OUTPUT_VARIABLE sources)
   add_library(${target} STATIC ${sources} ${asset_source})
   target_include_directories(${target} PUBLIC ${WOBBLIX_ROOT})
+  # Headers of the desktop libraries must not be reachable from the core: these
+  # stand in front of the system's copies and refuse to compile.
+  target_include_directories(${target} BEFORE PRIVATE ${WOBBLIX_ROOT}/cmake/core-only)
   # -O3 lets the compiler vectorise the reversed picture copies.
   target_compile_options(${target} PRIVATE ${arg_OPTIONS} -fno-exceptions -fno-rtti
     $<$<NOT:$<CONFIG:Debug>>:-O3>)

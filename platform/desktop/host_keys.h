@@ -1,12 +1,19 @@
-// The keys a host keeps for itself: they work the window, not the game, and
-// never reach it. Judged by the code the key would have had for the game.
+// The keys a host keeps for itself. They never reach the game; every other key
+// does. Judged by the virtual-key code the key would have carried, so the
+// desktop window and the web page share one table.
 #pragma once
 
 #include <cstdint>
 
-enum class HostAction { None, Pause, Mute, VolumeDown, VolumeUp, FullScreen, Screenshot, Quit };
+enum class HostAction {
+    None,        // the key goes to the game
+    Pause,       // pause, or play on
+    Mute,        // mute, or sound on
+    VolumeDown,  // a tenth quieter
+    VolumeUp,    // a tenth louder
+    FullScreen,  // full screen on and off
+    Screenshot,  // the window as a picture file
+    Quit,        // end the program (only while paused)
+};
 
-// Esc, P and Pause pause and resume; M mutes; - and = (or +), on either
-// keyboard part, step the volume; F11 is full screen, F12 a screenshot; Q
-// quits, but only while paused, so a stray Q never ends a game.
 HostAction hostActionFor(uint8_t virtualKey, bool paused);
