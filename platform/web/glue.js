@@ -128,6 +128,7 @@ Module.page = (() => {
     deadline: 0,
     handle: 0,
     armed: false,
+    ticks: 0,
     set(period) {
       this.period = period;
       this.deadline = performance.now() + period;
@@ -157,6 +158,7 @@ Module.page = (() => {
       }
       this.deadline += this.period;
       if (this.deadline <= now) this.deadline = now + this.period;
+      ++this.ticks;
       _wobblixTick();
       this.schedule();
     },
@@ -440,7 +442,7 @@ Module.page = (() => {
         sounds: () => log.sounds.splice(0),
         decodedSounds: () => sound.buffers.filter(Boolean).length,
         saves: () => ({ saves: log.saves, failed: log.failedSaves }),
-        clockPeriod: () => clock.period,
+        ownTicks: () => clock.ticks,
       };
     }
     newRun();

@@ -14,7 +14,7 @@ compiler=$3
 
 skip() { echo "SKIP: $*"; exit 77; }
 
-for tool in em++ emcmake node npm chromium compare identify python3; do
+for tool in em++ emcmake node npm chromium compare identify; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
@@ -24,13 +24,8 @@ WOBBLIX_NO_INSTALL=1 WOBBLIX_WEB_BUILD_DIR=$web WOBBLIX_ASSET_COMPILER=$compiler
   "$root/scripts/web" --no-serve || { echo "FAIL: the site did not build"; exit 1; }
 
 driver=$build/web-test
-mkdir -p "$driver"
-if ! cmp -s "$here/package-lock.json" "$driver/package-lock.json" || [[ ! -d $driver/node_modules/playwright-core ]]; then
-  echo "-- installing playwright-core into $driver"
-  cp "$here/package.json" "$here/package-lock.json" "$driver/"
-  (cd "$driver" && npm ci --no-audit --no-fund --loglevel=error) ||
-    skip "npm could not install playwright-core (is the package registry reachable?)"
-fi
+"$here/install_driver.sh" "$driver" ||
+  skip "npm could not install playwright-core (is the package registry reachable?)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
