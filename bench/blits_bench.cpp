@@ -2,8 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game_state.h"
-#include "game/screens.h"
-#include "platform/app.h"
+#include "shell/screens.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
 #include "tests/support/fake_host.h"

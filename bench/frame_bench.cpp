@@ -9,6 +9,7 @@
 
 #include "game/game_state.h"
 #include "game/playfield.h"
+#include "shell/screens.h"
 #include "render/back_buffer.h"
 #include "render/frame.h"
 #include "tests/support/fake_host.h"
@@ -81,7 +82,7 @@ void BM_FrameStepCellPass(benchmark::State& state)
     const GameState start = crowdedGame();
     for (auto _ : state) {
         game = start;
-        cellPass();
+        drawAndAdvanceCells();
         benchmark::ClobberMemory();
     }
 }

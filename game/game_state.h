@@ -67,7 +67,7 @@ struct GameState {
     uint8_t levelNumber;
     uint8_t backdropIndex;
     uint32_t pointsSinceLevel;
-    int32_t scoreDirty;
+    int32_t scoreDirty;  // a count, not a flag: points since the score was last recorded
     char16_t highScores[kTableUnits];
     uint8_t highScoreTrailer[kTrailerBytes];
 

@@ -2,7 +2,7 @@
 
 #include "game/game_state.h"
 #include "game/scoring.h"
-#include "render/frame.h"
+#include "seam/host.h"
 
 namespace {
 
@@ -43,22 +43,17 @@ void setCell(int index, int32_t code)
         game.playfield[index] = code;
 }
 
-void runGameFrame()
+void advanceVanishingCell(int index)
 {
-    drawFrameBackdrop();
-    cellPass();
-    advanceFrameClocks();
-    if (game.gameOver == 0) {
-        advanceFall();
-        drawFallingPiece();
-        drawPreview();
+    setCell(index, cellAt(index) + 2);
+    const int32_t old = game.vanishClock;
+    game.vanishClock = wrapAdd(game.vanishClock, 1);
+    // The clock is tested before it is counted back to 0, so the sound comes
+    // with every 34th vanishing cell drawn, not every 33rd.
+    if (old > 32) {
+        game.vanishClock = 0;
+        host().playSound("SOUND02", false);
     }
-    settleDiagonally();
-    clearTriples();
-    applySideMoves();
-    drawScoreLine();
-    if (game.christmas != 0)
-        moveAndDrawSnow();
 }
 
 void advanceFall()

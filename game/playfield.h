@@ -3,15 +3,16 @@
 
 #include <cstdint>
 
-// One frame of the Playing screen: rules and drawing in their fixed order.
-// Called by TickDriver once per tick while the screen is Playing.
-void runGameFrame();
-
 // The drop step; lands, spawns, or ends the game.
 void advanceFall();
 void spawnPiece();
 int8_t nextSequenceColour();
 void applySideMoves();
+
+// Called by the cell pass for each vanishing cell it meets, just before that
+// cell is drawn: the cell moves on a step and the vanish clock with it, which
+// now and then starts "SOUND02".
+void advanceVanishingCell(int index);
 
 // Landed creatures roll one cell diagonally down where they can.
 void settleDiagonally();

@@ -1,9 +1,6 @@
 #include "game/scoring.h"
 
 #include "game/game_state.h"
-#include "render/assets.h"
-#include "render/back_buffer.h"
-#include "render/text.h"
 
 namespace {
 
@@ -110,21 +107,6 @@ void recordBestScore()
                      digitOf(game.highScores[i * kEntryUnits + kEntryDigits + d]));
     for (int d = 0; d < 5; ++d)
         setDigit(game.highScores[place * kEntryUnits + kEntryDigits + d], digitOf(score[d]));
-}
-
-void drawBestScores()
-{
-    drawPicture(picture(BestScoresPicture));
-    recordBestScore();
-    for (int e = 0; e < kEntries; ++e) {
-        // An entry from a damaged file may lack its NUL: never read past it.
-        const TextRect rect{84, 84 + 16 * e, 240, 320};
-        drawText(game.highScores + e * kEntryUnits, kEntryUnits, rect, kTextWhite, kTextBlack);
-    }
-    if (game.stateTicks > 100) {
-        game.stateTicks = 0;
-        game.screenState += 1;
-    }
 }
 
 void setLevelUnitsDigitOne()

@@ -9,8 +9,6 @@ void advanceLevel(char16_t* scoreLine);
 void checkLevelUp();
 // Puts the current score into the table, once per game.
 void recordBestScore();
-// The best-scores screen: picture, recording, the eight lines, time-out.
-void drawBestScores();
 
 void setLevelUnitsDigitOne();
 void clearScoreAndLevelDigits();

@@ -2,7 +2,6 @@
 
 #include "game/game_state.h"
 #include "game/playfield.h"
-#include "platform/app.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
 #include "render/text.h"
@@ -91,10 +90,13 @@ void drawFrameBackdrop()
     drawBackdrop(picture(id));
 }
 
-void cellPass()
+void drawAndAdvanceCells()
 {
     int bubbles = 0;
     for (int j = 0; j <= 62; ++j) {
+        // The bob clock moves on with every cell drawn, so neighbours bob out
+        // of step with each other; that ripple is how the well has always
+        // looked.
         const int bob = game.bobClock & 3;
         game.bobClock = wrapAdd(game.bobClock, 1);
         const int x = cellX(j % 7);
@@ -106,13 +108,9 @@ void cellPass()
             if (overlay >= 0)
                 drawSprite(sprite(overlay), x, y);
         } else if (code >= 6 && code <= 254) {
-            game.playfield[j] = code + 2;
-            const int32_t old = game.vanishClock;
-            game.vanishClock = wrapAdd(game.vanishClock, 1);
-            if (old > 32) {
-                game.vanishClock = 0;
-                playSound("SOUND02", false);
-            }
+            // Advancing here, cell by cell, is what decides the eyes: each
+            // vanishing cell looks the way the clock stands when it is drawn.
+            advanceVanishingCell(j);
             drawSprite(sprite(vanishOverlay()), x, y);
         }
     }
@@ -157,5 +155,14 @@ void moveAndDrawSnow()
             depth = 0;
         game.snowMix = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(b) + 1u) % 32u);
         drawSprite(sprite(Snowflake), 5 * i - 16, 17 + depth);
+    }
+}
+
+void drawBestScoreLines()
+{
+    for (int e = 0; e < kEntries; ++e) {
+        // An entry from a damaged file may lack its NUL: never read past it.
+        const TextRect rect{84, 84 + 16 * e, 240, 320};
+        drawText(game.highScores + e * kEntryUnits, kEntryUnits, rect, kTextWhite, kTextBlack);
     }
 }

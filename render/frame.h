@@ -1,17 +1,21 @@
-// The drawing steps of a Playing frame, at their places in runGameFrame.
+// The painters of a Playing frame, called by runGameFrame in its order. They
+// read the game's state; the cell pass also moves the clocks and the
+// vanishing cells on as it draws.
 #pragma once
 
-// Step 1: the classic backdrop by backdropIndex, or the Christmas one.
+// The classic backdrop by backdropIndex, or the Christmas one.
 void drawFrameBackdrop();
-// Step 2: every cell 0..62, with bobs and eyes; advances vanishing cells and
-// may start the vanish sound.
-void cellPass();
-// Step 3.
+// Every cell 0..62, with bobs and eyes. As it draws, it advances the bob clock
+// per cell and every vanishing cell with the vanish clock, which may start the
+// vanish sound.
+void drawAndAdvanceCells();
+// The two clocks move on once more after the cell pass.
 void advanceFrameClocks();
-// Step 4, while the game runs.
+// While the game runs: the falling piece and the next-colour preview.
 void drawFallingPiece();
 void drawPreview();
-// Step 8.
 void drawScoreLine();
-// Step 9, in the Christmas game.
+// In the Christmas game: every flake falls and is drawn.
 void moveAndDrawSnow();
+// The eight lines of the best-scores table over its picture.
+void drawBestScoreLines();

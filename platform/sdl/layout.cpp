@@ -5,18 +5,18 @@
 Layout layoutFor(int outputW, int outputH)
 {
     Layout l{};
-    l.scale = std::max(0, std::min(outputW / kPictureW, outputH / kPictureH));
+    l.scale = std::max(0, std::min(outputW / kWindowWidth, outputH / kWindowHeight));
     if (l.scale > 0) {
-        l.w = kPictureW * l.scale;
-        l.h = kPictureH * l.scale;
+        l.w = kWindowWidth * l.scale;
+        l.h = kWindowHeight * l.scale;
     } else if (outputW > 0 && outputH > 0) {
         // Smaller than the picture: shrink it, keeping its shape.
-        if (static_cast<long>(outputW) * kPictureH <= static_cast<long>(outputH) * kPictureW) {
+        if (static_cast<long>(outputW) * kWindowHeight <= static_cast<long>(outputH) * kWindowWidth) {
             l.w = outputW;
-            l.h = std::max(1, outputW * kPictureH / kPictureW);
+            l.h = std::max(1, outputW * kWindowHeight / kWindowWidth);
         } else {
             l.h = outputH;
-            l.w = std::max(1, outputH * kPictureW / kPictureH);
+            l.w = std::max(1, outputH * kWindowWidth / kWindowHeight);
         }
     }
     l.x = (outputW - l.w) / 2;
@@ -31,5 +31,5 @@ bool insidePicture(const Layout& l, int x, int y)
 
 int initialScale(int usableW, int usableH, int frameH)
 {
-    return std::max(1, std::min(usableW / kPictureW, (usableH - frameH) / kPictureH));
+    return std::max(1, std::min(usableW / kWindowWidth, (usableH - frameH) / kWindowHeight));
 }

@@ -4,8 +4,7 @@
 // window's own units.
 #pragma once
 
-constexpr int kPictureW = 240;
-constexpr int kPictureH = 296;
+#include "shell/window.h"
 
 struct Layout {
     int scale;  // whole output pixels per picture pixel; 0: smaller than 1:1

@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/app.h"
+#include "shell/app.h"
+#include "shell/window.h"
 #include "platform/desktop/score_store.h"
-#include "platform/host.h"
+#include "seam/host.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/single_instance.h"
@@ -30,22 +31,6 @@
 #include "render/back_buffer.h"
 
 namespace {
-
-// Window messages the game passes to default processing; they are delivered
-// all the same, since every message moves the creatures' clocks.
-constexpr uint32_t MsgMove = 0x0003;
-constexpr uint32_t MsgSize = 0x0005;
-constexpr uint32_t MsgSetFocus = 0x0007;
-constexpr uint32_t MsgKillFocus = 0x0008;
-constexpr uint32_t MsgQuit = 0x0012;
-constexpr uint32_t MsgShowWindow = 0x0018;
-constexpr uint32_t MsgSysKeyDown = 0x0104;
-constexpr uint32_t MsgSysKeyUp = 0x0105;
-constexpr uint32_t MsgPointerMove = 0x0200;
-constexpr uint32_t MsgStylusUp = 0x0202;
-constexpr uint32_t MsgRightDown = 0x0204;
-constexpr uint32_t MsgMiddleDown = 0x0207;
-constexpr uint32_t MsgWheel = 0x020A;
 
 // [SECTION] State
 
@@ -430,7 +415,7 @@ bool desktopFindRunningInstance()
     return d.instance.start(SingleInstance::defaultFolder()) == SingleInstance::Outcome::Signalled;
 }
 
-bool desktopRegisterWindowClass()
+bool desktopOpenDisplayAndDevices()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -462,16 +447,16 @@ bool desktopRegisterWindowClass()
 
 bool desktopCreateWindow()
 {
-    SDL_Rect usable{0, 0, kPictureW, kPictureH};
+    SDL_Rect usable{0, 0, kWindowWidth, kWindowHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = initialScale(usable.w, usable.h, 0);
-    d.window = SDL_CreateWindow("Wobblix V3.1", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureW * scale,
-                                kPictureH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    d.window = SDL_CreateWindow("Wobblix V3.1", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth * scale,
+                                kWindowHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!d.window) {
         std::fprintf(stderr, "wobblix: cannot make the window: %s\n", SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(d.window, kPictureW, kPictureH);
+    SDL_SetWindowMinimumSize(d.window, kWindowWidth, kWindowHeight);
     const IconImage& icon = iconImage();
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.size,
                                                                    icon.size, 32, icon.size * 4,
@@ -507,8 +492,8 @@ void desktopShowWindow()
         int w = 0, h = 0;
         SDL_GetWindowSize(d.window, &w, &h);
         const int scale = initialScale(usable.w, usable.h, top);
-        if (scale * kPictureH < h) {
-            SDL_SetWindowSize(d.window, kPictureW * scale, kPictureH * scale);
+        if (scale * kWindowHeight < h) {
+            SDL_SetWindowSize(d.window, kWindowWidth * scale, kWindowHeight * scale);
             SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
@@ -628,24 +613,24 @@ void desktopCloseScoreFile()
 }
 
 const Host kDesktopHost = {
-    desktopFindRunningInstance,
-    desktopRegisterWindowClass,
-    desktopCreateWindow,
-    desktopCheckWindow,
-    desktopShowWindow,
-    desktopUpdateWindow,
-    desktopSetTimer,
-    desktopGetMessage,
-    desktopDefaultProcessing,
-    desktopPostQuit,
-    desktopGetDrawingContext,
-    desktopReleaseDrawingContext,
-    desktopCopyToWindow,
-    desktopPlaySound,
-    desktopOpenScoreFile,
-    desktopReadScoreByte,
-    desktopWriteScoreByte,
-    desktopCloseScoreFile,
+    .findRunningInstance = desktopFindRunningInstance,
+    .registerWindowClass = desktopOpenDisplayAndDevices,
+    .createWindow = desktopCreateWindow,
+    .checkWindow = desktopCheckWindow,
+    .showWindow = desktopShowWindow,
+    .updateWindow = desktopUpdateWindow,
+    .setTimer = desktopSetTimer,
+    .getMessage = desktopGetMessage,
+    .defaultProcessing = desktopDefaultProcessing,
+    .postQuit = desktopPostQuit,
+    .getDrawingContext = desktopGetDrawingContext,
+    .releaseDrawingContext = desktopReleaseDrawingContext,
+    .copyToWindow = desktopCopyToWindow,
+    .playSound = desktopPlaySound,
+    .openScoreFile = desktopOpenScoreFile,
+    .readScoreByte = desktopReadScoreByte,
+    .writeScoreByte = desktopWriteScoreByte,
+    .closeScoreFile = desktopCloseScoreFile,
 };
 
 }  // namespace

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/app.h"
+#include "shell/app.h"
+#include "shell/window.h"
 #include "platform/desktop/score_store.h"
-#include "platform/host.h"
-#include "platform/score_file.h"
+#include "seam/host.h"
+#include "shell/score_file.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
 #include "tools/asset_compiler/png_io.h"
@@ -553,7 +554,7 @@ int simGetMessage(Message* out)
     }
     sim.noContext = false;
     if (sim.quitPosted) {
-        *out = Message{0x0012, static_cast<uintptr_t>(sim.quitCode), 0};
+        *out = Message{MsgQuit, static_cast<uintptr_t>(sim.quitCode), 0};
         return 0;
     }
     if (sim.pressUpPending) {
@@ -637,10 +638,24 @@ void simCloseScoreFile()
 }
 
 const Host kSimHost = {
-    simFindRunningInstance, simRegisterWindowClass, simCreateWindow, simCheckWindow, simNothing, simNothing,
-    simSetTimer,           simGetMessage,          simDefaultProcessing, simPostQuit, simGetDrawingContext,
-    simNothing,            simCopyToWindow,        simPlaySound,          simOpenScoreFile, simReadScoreByte,
-    simWriteScoreByte,     simCloseScoreFile,
+    .findRunningInstance = simFindRunningInstance,
+    .registerWindowClass = simRegisterWindowClass,
+    .createWindow = simCreateWindow,
+    .checkWindow = simCheckWindow,
+    .showWindow = simNothing,
+    .updateWindow = simNothing,
+    .setTimer = simSetTimer,
+    .getMessage = simGetMessage,
+    .defaultProcessing = simDefaultProcessing,
+    .postQuit = simPostQuit,
+    .getDrawingContext = simGetDrawingContext,
+    .releaseDrawingContext = simNothing,
+    .copyToWindow = simCopyToWindow,
+    .playSound = simPlaySound,
+    .openScoreFile = simOpenScoreFile,
+    .readScoreByte = simReadScoreByte,
+    .writeScoreByte = simWriteScoreByte,
+    .closeScoreFile = simCloseScoreFile,
 };
 
 // --- Assets -----------------------------------------------------------------

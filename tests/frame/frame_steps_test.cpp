@@ -72,7 +72,7 @@ TEST_F(FrameSteps, BobsFollowTheClockCellByCell)
     game.playfield[7] = 4;
     game.idleClock = 70;
     game.bobClock = 100;
-    cellPass();
+    drawAndAdvanceCells();
     advanceFrameClocks();
     EXPECT_EQ(game.bobClock, 164);
     EXPECT_EQ(game.idleClock, 71);
@@ -91,7 +91,7 @@ TEST_F(FrameSteps, BobClockWrapsAsThirtyTwoBits)
     game.bobClock = INT32_MAX;
     game.playfield[62] = 5;
     game.idleClock = 70;
-    cellPass();
+    drawAndAdvanceCells();
     // Cell 62 is visited with the clock at INT32_MAX + 62, low bits 01.
     Canvas want;
     want.sprite(spriteBytes(5), 152, 19 + 24 * 8 + 1);
@@ -115,7 +115,7 @@ TEST_F(FrameSteps, IdleEyesByTheLowSevenBits)
         game.playfield[59] = 3;  // (8, 3), alone
         game.idleClock = c.idleClock;
         game.bobClock = 0;
-        cellPass();
+        drawAndAdvanceCells();
         Canvas want;
         const int y = 19 + 24 * 8 + 59 % 4;
         want.sprite(spriteBytes(3), 80, y);
@@ -134,7 +134,7 @@ TEST_F(FrameSteps, BubbleCountStartsAgainEachPass)
     for (int pass = 0; pass < 2; ++pass) {
         std::memset(backBuffer, 0, kBufferBytes);
         const int32_t bobAtStart = game.bobClock;
-        cellPass();
+        drawAndAdvanceCells();
         Canvas want;
         for (int j = 56; j <= 60; ++j) {
             const int y = 19 + 24 * 8 + (bobAtStart + j) % 4;
@@ -154,7 +154,7 @@ TEST_F(FrameSteps, OneVanishingCellOverItsTwentyFrames)
     game.bobClock = 3;  // cell 31 then sits at bob 2 every frame
     for (int frame = 1; frame <= 21; ++frame) {
         std::memset(backBuffer, 0, kBufferBytes);
-        cellPass();
+        drawAndAdvanceCells();
         game.bobClock = 3;
         Canvas want;
         const int eyes = frame <= 8 ? EyesUp : frame <= 16 ? EyesDown : EyesLeft;
@@ -180,7 +180,7 @@ TEST_F(FrameSteps, VanishSoundOnEveryThirtyFourthStep)
         int heardAt = 0;
         for (int step = 1; step <= 40 && heardAt == 0; ++step) {
             game.playfield[7] = kVanishStart;
-            cellPass();
+            drawAndAdvanceCells();
             if (!fakeHost().sounds.empty())
                 heardAt = step;
         }
@@ -205,7 +205,7 @@ TEST_F(FrameSteps, VanishEyesCycleUpDownLeftRight)
         game.playfield[14] = 241;
         game.vanishClock = c.before;
         game.bobClock = 2;  // cell 14 at bob 0
-        cellPass();
+        drawAndAdvanceCells();
         Canvas want;
         want.sprite(spriteBytes(c.overlay), 8, 19 + 48);
         expectBuffer(want, "vanishClock " + std::to_string(c.before));

@@ -10,8 +10,9 @@
 
 #include "game/game_state.h"
 #include "game/scoring.h"
-#include "platform/host.h"
-#include "platform/score_file.h"
+#include "shell/screens.h"
+#include "seam/host.h"
+#include "shell/score_file.h"
 #include "render/text.h"
 
 namespace {

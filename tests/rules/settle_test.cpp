@@ -5,7 +5,7 @@
 
 #include "game/game_state.h"
 #include "game/playfield.h"
-#include "game/screens.h"
+#include "shell/screens.h"
 #include "render/back_buffer.h"
 #include "tests/rules/well_text.h"
 #include "tests/support/fake_host.h"

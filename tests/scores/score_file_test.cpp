@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/score_file.h"
+#include "shell/score_file.h"
 #include "tests/support/fake_host.h"
 
 namespace {

@@ -21,8 +21,8 @@
 
 #include "game/game_state.h"
 #include "platform/desktop/score_store.h"
-#include "platform/host.h"
-#include "platform/score_file.h"
+#include "seam/host.h"
+#include "shell/score_file.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/run_process.h"
 

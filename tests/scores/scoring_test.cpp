@@ -8,9 +8,10 @@
 
 #include "game/game_state.h"
 #include "game/scoring.h"
-#include "game/screens.h"
-#include "platform/app.h"
-#include "platform/score_file.h"
+#include "shell/screens.h"
+#include "shell/app.h"
+#include "shell/screens.h"
+#include "shell/score_file.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
 #include "render/text.h"

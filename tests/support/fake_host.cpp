@@ -1,7 +1,7 @@
 #include "tests/support/fake_host.h"
 
 #include "game/game_state.h"
-#include "platform/app.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -121,10 +121,24 @@ void closeScoreFile()
 }
 
 const Host kFakeHost = {
-    findRunningInstance, registerWindowClass, createWindow, checkWindow, showWindow, updateWindow,
-    setTimer,            getMessage,          defaultProcessing, postQuit, getDrawingContext,
-    releaseDrawingContext, copyToWindow,      playSound,        openScoreFile, readScoreByte,
-    writeScoreByte,      closeScoreFile,
+    .findRunningInstance = findRunningInstance,
+    .registerWindowClass = registerWindowClass,
+    .createWindow = createWindow,
+    .checkWindow = checkWindow,
+    .showWindow = showWindow,
+    .updateWindow = updateWindow,
+    .setTimer = setTimer,
+    .getMessage = getMessage,
+    .defaultProcessing = defaultProcessing,
+    .postQuit = postQuit,
+    .getDrawingContext = getDrawingContext,
+    .releaseDrawingContext = releaseDrawingContext,
+    .copyToWindow = copyToWindow,
+    .playSound = playSound,
+    .openScoreFile = openScoreFile,
+    .readScoreByte = readScoreByte,
+    .writeScoreByte = writeScoreByte,
+    .closeScoreFile = closeScoreFile,
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "seam/host.h"
 
 struct FakeHost {
     // Answers.

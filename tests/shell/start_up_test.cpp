@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game_state.h"
-#include "platform/app.h"
+#include "shell/app.h"
 #include "tests/support/fake_host.h"
 
 TEST(StartUp, RunsInOrderAndEndsWithTheQuitCode)

@@ -6,9 +6,9 @@
 
 #include "game/game_state.h"
 
-// Once at start-up. Bytes past the end of a short file read as 0xFF.
+// Called by initGameState at start-up. Bytes past the end of a short file read as 0xFF.
 void loadHighScores();
-// After every FinalScores tick and a tap during a game.
+// Called after every FinalScores tick and by a tap during a game.
 void saveHighScores();
 
 // The 199 bytes a save writes, in order.

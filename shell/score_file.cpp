@@ -1,6 +1,6 @@
-#include "platform/score_file.h"
+#include "shell/score_file.h"
 
-#include "platform/host.h"
+#include "seam/host.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
-#include "game/screens.h"
+#include "shell/screens.h"
 
 #include "game/game_state.h"
 #include "game/playfield.h"
 #include "game/scoring.h"
-#include "platform/app.h"
-#include "platform/score_file.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
+#include "render/frame.h"
+#include "seam/host.h"
+#include "shell/frame_cycle.h"
+#include "shell/score_file.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ void toNextScreen()
     game.stateTicks = 0;
 }
 
-void picturescreen(int pictureId)
+void runPictureScreen(int pictureId)
 {
     drawPicture(picture(pictureId));
     if (game.stateTicks > kShortLimit)
@@ -77,14 +79,20 @@ void runRestart()
     clearScoreAndLevelDigits();
 }
 
+void runFinalScores()
+{
+    drawBestScores();
+    saveHighScores();
+}
+
 // Reads screenState afresh before each test, so a screen that hands over runs
 // the screen it entered in the same tick, which draws over it.
 void dispatchScreens()
 {
     if (game.screenState == Splash)
-        picturescreen(SplashPicture);
+        runPictureScreen(SplashPicture);
     if (game.screenState == Title)
-        picturescreen(TitlePicture);
+        runPictureScreen(TitlePicture);
     if (game.screenState == BestScores)
         drawBestScores();
     if (game.screenState == GameTypeMenu)
@@ -95,12 +103,10 @@ void dispatchScreens()
         runGameFrame();
     if (game.screenState == GameOver)
         runGameOver();
-    if (game.screenState == FinalScores) {
-        drawBestScores();
-        saveHighScores();
-    }
+    if (game.screenState == FinalScores)
+        runFinalScores();
     if (game.screenState == Credits)
-        picturescreen(CreditsPicture);
+        runPictureScreen(CreditsPicture);
     if (game.screenState == Restart)
         runRestart();
 }
@@ -161,8 +167,37 @@ void applySpeedTable()
     }
 }
 
+void drawBestScores()
+{
+    drawPicture(picture(BestScoresPicture));
+    recordBestScore();
+    drawBestScoreLines();
+    if (game.stateTicks > kShortLimit)
+        toNextScreen();
+}
+
+void runGameFrame()
+{
+    drawFrameBackdrop();
+    drawAndAdvanceCells();
+    advanceFrameClocks();
+    if (game.gameOver == 0) {
+        advanceFall();
+        drawFallingPiece();
+        drawPreview();
+    }
+    settleDiagonally();
+    clearTriples();
+    applySideMoves();
+    drawScoreLine();
+    if (game.christmas != 0)
+        moveAndDrawSnow();
+}
+
 void TickDriver()
 {
+    // Two state ticks to every timer tick: every screen's limits were set in
+    // these half-ticks, so a limit of 100 is about 50 timer ticks, two seconds.
     game.stateTicks += 2;
     checkLevelUp();
     if (frameGuardRefuses())
@@ -182,7 +217,7 @@ void handleKey(uint8_t code)
     if (game.screenState == Splash || game.screenState == Title || game.screenState == BestScores) {
         if (game.stateTicks > kKeyGuard) {
             toNextScreen();
-            playSound("SOUND01", true);
+            host().playSound("SOUND01", true);
         }
     }
 
@@ -195,7 +230,7 @@ void handleKey(uint8_t code)
             game.screenState = ThemeMenu;
             game.gameType = isLeftKey(code) ? 1 : 2;
         }
-        playSound("SOUND01", true);
+        host().playSound("SOUND01", true);
     }
 
     if (game.screenState == ThemeMenu) {
@@ -206,7 +241,7 @@ void handleKey(uint8_t code)
         if (isLeftKey(code) || isRightKey(code)) {
             game.screenState = Playing;
             game.christmas = isLeftKey(code) ? 0 : 1;
-            playSound("SOUND01", true);
+            host().playSound("SOUND01", true);
         }
     }
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/screens.h"
-#include "platform/app.h"
-#include "platform/score_file.h"
+#include "shell/screens.h"
+#include "shell/app.h"
+#include "shell/frame_cycle.h"
+#include "shell/window.h"
+#include "shell/score_file.h"
 #include "render/back_buffer.h"
 #include "tests/rules/well_text.h"
 #include "tests/support/fake_host.h"

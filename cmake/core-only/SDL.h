@@ -1,0 +1,1 @@
+#error "the core reaches the outside only through seam/host.h"

@@ -1,0 +1,32 @@
+// The desktop program's command line. Every option that is not the handheld's
+// own behaviour keeps that behaviour when it is left out.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options {
+    // Left unset, the settings file (or the built-in default) decides.
+    std::optional<bool> fullScreen;        // --fullscreen / --window
+    std::optional<int> scale;              // --scale N
+    std::optional<int> volume;             // --volume 0..100
+    std::optional<bool> mute;              // --mute
+    std::optional<bool> pauseOnFocusLoss;  // --pause-on-focus-loss
+    std::optional<std::string> renderer;   // --renderer NAME
+
+    bool record = true;                    // --no-record turns it off
+    std::string replayPath;                // --replay FILE: watch, do not play
+    int replaySpeed = 1;                   // --speed N, 1..16, with --replay
+
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    enum class Outcome { Run, Exit } outcome = Outcome::Run;
+    int exitCode = 0;      // for Exit: 0 after --help/--version, 2 for a bad command line
+    std::string message;   // what to print (usage, version, or the error line and the usage)
+    bool toStderr = false;
+};
+
+ParseResult parseOptions(int argc, const char* const* argv, Options& out);
