@@ -354,10 +354,13 @@ Module.page = (() => {
   function holdButton(button) {
     const code = Number(button.dataset.code);
     const pointers = new Set();
+    let startedARun = false;
     const release = (event) => {
       if (!pointers.delete(event.pointerId) || pointers.size > 0) return;
       button.classList.remove('held');
-      if (shows !== 'loading') answered(_wobblixButton(0, code), null);
+      // The touch that started a run was the page's, its release too.
+      if (!startedARun && shows !== 'loading') answered(_wobblixButton(0, code), null);
+      startedARun = false;
     };
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
@@ -367,7 +370,9 @@ Module.page = (() => {
       pointers.add(event.pointerId);
       if (pointers.size > 1) return;
       button.classList.add('held');
-      answered(_wobblixButton(1, code), null);
+      const answer = _wobblixButton(1, code);
+      startedARun = answer === Answer.takenNewRun;
+      answered(answer, null);
     });
     button.addEventListener('pointerup', release);
     button.addEventListener('pointercancel', release);
