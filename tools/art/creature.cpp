@@ -93,26 +93,20 @@ bool eyeWhite(int c, int r)
     return false;
 }
 
+// Which way a gaze looks: -1, 0 or 1 across and down.
+void gazeDirection(Gaze g, int& across, int& down)
+{
+    across = g == Gaze::Left ? -1 : g == Gaze::Right ? 1 : 0;
+    down = g == Gaze::Up ? -1 : g == Gaze::Down ? 1 : 0;
+}
+
+// The top-left pixel of the left pupil's 3 x 4 box.
 void pupilBox(Gaze g, int& c0, int& r0)
 {
-    c0 = 7;
-    r0 = 15;
-    switch (g) {
-    case Gaze::Up:
-        r0 = 14;
-        break;
-    case Gaze::Down:
-        r0 = 16;
-        break;
-    case Gaze::Left:
-        c0 = 5;
-        break;
-    case Gaze::Right:
-        c0 = 9;
-        break;
-    default:
-        break;
-    }
+    int across, down;
+    gazeDirection(g, across, down);
+    c0 = 7 + 2 * across;
+    r0 = 15 + down;
 }
 
 void paintSpriteEyes(Image& img, Gaze g, bool rim, uint8_t rimColour, uint8_t lowerRim)
@@ -182,23 +176,8 @@ void paintBigFace(Image& layer, double ox, double oy, double s, const Ramp& r, c
         };
     };
     double rimW = std::max(1.0, s * 0.55) / s;
-    int du = 0, dv = 0;
-    switch (look.gaze) {
-    case Gaze::Up:
-        dv = -1;
-        break;
-    case Gaze::Down:
-        dv = 1;
-        break;
-    case Gaze::Left:
-        du = -1;
-        break;
-    case Gaze::Right:
-        du = 1;
-        break;
-    default:
-        break;
-    }
+    int du, dv;
+    gazeDirection(look.gaze, du, dv);
     for (double cu : {8.5, 15.5}) {
         const double cv = 16.8, ru = 3.6, rv = 3.2;
         fillShape(layer, x0, y0, x1, y1, ell(cu, cv, ru + rimW, rv + rimW), dimC(r.outline, f));
