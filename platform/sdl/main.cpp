@@ -609,7 +609,8 @@ void desktopWriteScoreByte(uint8_t byte)
 void desktopCloseScoreFile()
 {
     if (!d.store.close() && d.scoreMode == ScoreFileMode::Write)
-        std::fprintf(stderr, "wobblix: the best scores were not saved: %s\n", d.store.lastError().c_str());
+        std::fprintf(stderr, "wobblix: the best scores %s: %s\n",
+                     d.store.savesRefused() ? "will not be saved" : "were not saved", d.store.lastError().c_str());
 }
 
 const Host kDesktopHost = {

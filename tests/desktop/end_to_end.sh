@@ -251,6 +251,26 @@ reach splash
 kill -TERM "$game_pid"
 wait_for_end "SIGTERM"
 
+# --- 4: best-scores files that cannot be used -------------------------------------
+tap_the_game() {
+  xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
+  wait_for_end "the tap"
+  [ "$code" -eq 0 ] || fail "the tap ended the game with $code"
+}
+
+note "a link at the best-scores file's place: the game plays, never saves over it, and says why"
+rm -f "$scores"
+printf 'precious' >"$work/elsewhere.dat"
+ln -s "$work/elsewhere.dat" "$scores"
+start_game
+into_a_game
+tap_the_game
+[ -L "$scores" ] && [ "$(readlink "$scores")" = "$work/elsewhere.dat" ] || fail "the save replaced the link"
+[ "$(cat "$work/elsewhere.dat")" = precious ] || fail "the save wrote through the link"
+[ "$(cat "$work/game.err")" = "wobblix: the best scores will not be saved: $scores is not a regular file" ] ||
+  fail "the game said: $(cat "$work/game.err")"
+rm -f "$scores"
+
 note "without a display: exit 0 and one line"
 DISPLAY= WAYLAND_DISPLAY= "$game" 2>"$work/nodisplay.err"
 [ $? -eq 0 ] || fail "with no display the game did not exit 0"
