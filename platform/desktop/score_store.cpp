@@ -1,5 +1,6 @@
 #include "platform/desktop/score_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -78,6 +79,10 @@ int syncFile(int fd)
     return 0;
 }
 
+constexpr char kTempMark[] = ".tmp-";
+constexpr size_t kTempSuffix = 8;
+constexpr time_t kStaleSeconds = 60;
+
 std::string tempName(const std::string& name)
 {
     static unsigned counter = 0;
@@ -87,12 +92,51 @@ std::string tempName(const std::string& name)
                    (static_cast<uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string suffix;
-    for (int i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < kTempSuffix; ++i) {
         suffix += kChars[mix % 36];
         mix /= 36;
     }
     // Hidden, and never the name a load looks for.
-    return "." + name + ".tmp-" + suffix;
+    return "." + name + kTempMark + suffix;
+}
+
+bool isTempName(const char* entry, const std::string& name)
+{
+    const std::string prefix = "." + name + kTempMark;
+    const size_t length = std::strlen(entry);
+    if (length != prefix.size() + kTempSuffix || prefix.compare(0, prefix.size(), entry, prefix.size()) != 0)
+        return false;
+    for (const char* c = entry + prefix.size(); *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// A save killed before its rename leaves its temporary file behind. Removes
+// ours that are old enough that no save can still be writing them; a save
+// of another game running at this moment keeps its own.
+void removeStaleTemps(int dir, const std::string& name)
+{
+    const int copy = ::dup(dir);
+    if (copy < 0)
+        return;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTempName(entry->d_name, name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtim.tv_sec < now.tv_sec - kStaleSeconds)
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 class Fd {
@@ -264,6 +308,7 @@ bool ScoreStore::commit()
         error_ = path_ + " is not a regular file";
         return false;
     }
+    removeStaleTemps(dir.get(), name);
 
     std::string temp;
     int fdValue = -1;

@@ -276,6 +276,76 @@ TEST_F(ScoreFolder, ALinkedFolderIsTheUsersOwnAndBothFilesStayInIt)
     EXPECT_EQ(strayFiles(real), 0);
 }
 
+TEST_F(ScoreFolder, ASaveRemovesOurOwnTemporaryFilesLeftByKilledSaves)
+{
+    // A kill between the temporary file and the rename leaves the file
+    // behind; the next save clears such files once they are a minute old,
+    // and nothing else: a save of another game at that moment is not
+    // disturbed, and no file of another name or another user is touched.
+    const int status = inChild([&] {
+        ScoreStore store(file);
+        store.setFaultHook([](Step step) {
+            if (step == Step::Rename)
+                ::kill(::getpid(), SIGKILL);
+            return 0;
+        });
+        save(store, fresh);
+        return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    ASSERT_EQ(strayFiles(folder), 1);
+    std::string leftover;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "Wobblix.dat")
+            leftover = entry.path().filename().string();
+
+    enum class Kind { File, Link, Folder, OthersFile };
+    const struct {
+        std::string name;
+        int ageSeconds;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {leftover, 120, Kind::File, true},
+        {".Wobblix.dat.tmp-abcdefgh", 61, Kind::File, true},
+        {".Wobblix.dat.tmp-0a1b2c3d", 86400 * 400, Kind::File, true},
+        {".Wobblix.dat.tmp-freshnow", 5, Kind::File, false},
+        {".Wobblix.dat.tmp-abcdefg", 120, Kind::File, false},
+        {".Wobblix.dat.tmp-abcdefghi", 120, Kind::File, false},
+        {".Wobblix.dat.tmp-ABCDEFGH", 120, Kind::File, false},
+        {"Wobblix.dat.tmp-abcdefgh", 120, Kind::File, false},
+        {".Other.dat.tmp-abcdefgh", 120, Kind::File, false},
+        {".Wobblix.dat.tmp-linklink", 120, Kind::Link, false},
+        {".Wobblix.dat.tmp-foldered", 120, Kind::Folder, false},
+        {".Wobblix.dat.tmp-someones", 120, Kind::OthersFile, false},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.name;
+        if (c.kind == Kind::Link)
+            fs::create_symlink(file, path);
+        else if (c.kind == Kind::Folder)
+            fs::create_directory(path);
+        else if (path.filename() != leftover)
+            writeFileBytes(path, "x");
+        if (c.kind == Kind::OthersFile && root) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const timespec then[2] = {{now.tv_sec - c.ageSeconds, 0}, {now.tv_sec - c.ageSeconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), then, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
+
+    ScoreStore store(file);
+    ASSERT_TRUE(save(store, fresh)) << store.lastError();
+    EXPECT_EQ(readFileBytes(file), fresh);
+    for (const auto& c : cases) {
+        const bool others = c.kind == Kind::OthersFile;
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed && (root || !others)) << c.name;
+    }
+}
+
 // --- What a save must never replace -------------------------------------------
 
 enum class Thing { Unreadable, LinkToAFile, DanglingLink, Pipe, Socket, Device, Folder };
