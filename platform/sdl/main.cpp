@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -638,6 +639,9 @@ const Host kDesktopHost = {
 
 int main(int, char**)
 {
+    // Past a file-size limit a save fails with EFBIG, like a full disk,
+    // instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);

@@ -1,6 +1,7 @@
 // wobblix-sim: the game with no window, no sound device and no clock. A script
 // says which messages arrive; the sim writes what the game did.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -734,6 +735,8 @@ void printHelp()
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG instead of ending the sim.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::string scriptPath;
     std::string scorePath;

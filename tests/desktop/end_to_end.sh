@@ -74,8 +74,9 @@ EOF
 window=
 scale=
 
+launch=()  # what the game is started under, if anything
 start_game() {
-  "$game" 2>"$work/game.err" &
+  "${launch[@]}" "$game" 2>"$work/game.err" &
   game_pid=$!
   window=
   for _ in $(seq 100); do
@@ -270,6 +271,22 @@ tap_the_game
 [ "$(cat "$work/game.err")" = "wobblix: the best scores will not be saved: $scores is not a regular file" ] ||
   fail "the game said: $(cat "$work/game.err")"
 rm -f "$scores"
+
+note "under a file-size limit a save fails, the old file stays, and the game ends with 0"
+printf 'set screenState 7\ntick 1\n' | "$sim" --score-file "$scores" || fail "the sim could not write a table"
+cp "$scores" "$work/old.dat"
+old_inode=$(stat -c %i "$scores")
+# No sound file this time: it would outgrow the limit before any save.
+launch=(env SDL_AUDIODRIVER=dummy prlimit --fsize=190)  # the 199-byte save goes past it; the message does not
+start_game
+launch=()
+into_a_game
+tap_the_game
+cmp -s "$scores" "$work/old.dat" && [ "$(stat -c %i "$scores")" = "$old_inode" ] ||
+  fail "the failed save replaced the best-scores file"
+[ "$(cat "$work/game.err")" = "wobblix: the best scores were not saved: $scores: File too large" ] ||
+  fail "the game said: $(cat "$work/game.err")"
+[ "$(ls -A "$(dirname "$scores")")" = Wobblix.dat ] || fail "the failed save left files behind"
 
 note "without a display: exit 0 and one line"
 DISPLAY= WAYLAND_DISPLAY= "$game" 2>"$work/nodisplay.err"
