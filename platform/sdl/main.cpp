@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -609,7 +610,8 @@ void desktopWriteScoreByte(uint8_t byte)
 void desktopCloseScoreFile()
 {
     if (!d.store.close() && d.scoreMode == ScoreFileMode::Write)
-        std::fprintf(stderr, "wobblix: the best scores were not saved: %s\n", d.store.lastError().c_str());
+        std::fprintf(stderr, "wobblix: the best scores %s: %s\n",
+                     d.store.savesRefused() ? "will not be saved" : "were not saved", d.store.lastError().c_str());
 }
 
 const Host kDesktopHost = {
@@ -637,6 +639,9 @@ const Host kDesktopHost = {
 
 int main(int, char**)
 {
+    // Past a file-size limit a save fails with EFBIG, like a full disk,
+    // instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);
