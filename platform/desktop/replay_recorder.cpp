@@ -38,13 +38,14 @@ void ReplayRecorder::begin(const std::string& program, const std::string& starte
 
 void ReplayRecorder::delivered(const Message& message)
 {
+    settleTick();
     ++messages_;
-    Run kind = Run::Msg;
     switch (message.code) {
     case MsgTimer:
+        // A tick is a tick or a nodc by what it finds when it draws.
         ++ticks_;
-        kind = Run::Tick;
-        break;
+        tickPending_ = true;
+        return;
     case MsgKeyDown:
         closeRun();
         line("down " + keyCode(message.wParam));
@@ -66,29 +67,22 @@ void ReplayRecorder::delivered(const Message& message)
         line("destroy");
         return;
     default:
-        break;
+        extendRun(Run::Msg);
+        return;
     }
-    // The sim counts at most this many in one line.
-    if (run_ != kind || runLength_ == kMaxRun)
-        closeRun();
-    run_ = kind;
-    ++runLength_;
 }
 
 void ReplayRecorder::noDrawingContext()
 {
-    // Only the tick just delivered can have asked for the context, and it is
-    // still the last of the open run.
-    if (run_ != Run::Tick || runLength_ == 0)
+    if (!tickPending_)
         return;
-    --runLength_;
-    closeRun();
-    run_ = Run::NoDc;
-    runLength_ = 1;
+    tickPending_ = false;
+    extendRun(Run::NoDc);
 }
 
 void ReplayRecorder::end(const uint8_t (&block)[kScoreBlockBytes])
 {
+    settleTick();
     closeRun();
     line("check highScoreBlock " + blockHex(block));
     line("check ticks " + std::to_string(ticks_));
@@ -97,10 +91,28 @@ void ReplayRecorder::end(const uint8_t (&block)[kScoreBlockBytes])
 
 std::string ReplayRecorder::take()
 {
+    settleTick();
     closeRun();
     std::string out;
     out.swap(text_);
     return out;
+}
+
+void ReplayRecorder::settleTick()
+{
+    if (!tickPending_)
+        return;
+    tickPending_ = false;
+    extendRun(Run::Tick);
+}
+
+void ReplayRecorder::extendRun(Run kind)
+{
+    // The sim counts at most this many in one line.
+    if (run_ != kind || runLength_ == kMaxRun)
+        closeRun();
+    run_ = kind;
+    ++runLength_;
 }
 
 void ReplayRecorder::closeRun()

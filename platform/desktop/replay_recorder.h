@@ -28,7 +28,8 @@ public:
 
     // Called for each message as getMessage hands it to the game.
     void delivered(const Message& message);
-    // Called when the tick just delivered found no drawing context.
+    // Called when the tick just delivered found no drawing context, before
+    // the next message is delivered or the text taken.
     void noDrawingContext();
     // The session ended normally: the lines that prove its result.
     void end(const uint8_t (&block)[kScoreBlockBytes]);
@@ -49,12 +50,15 @@ public:
 
 private:
     enum class Run { None, Tick, NoDc, Msg };
+    void settleTick();
+    void extendRun(Run kind);
     void closeRun();
     void line(const std::string& text);
 
     std::string text_;
     Run run_ = Run::None;
     uint64_t runLength_ = 0;
+    bool tickPending_ = false;
     uint64_t ticks_ = 0;
     uint64_t messages_ = 0;
     size_t bestScoreOffset_ = 0;
