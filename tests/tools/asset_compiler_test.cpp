@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "render/palette.h"
 #include "tests/support/run_process.h"
 #include "tools/asset_compiler/png_io.h"
 
@@ -16,12 +17,9 @@ namespace {
 std::vector<uint8_t> gamePalette()
 {
     std::vector<uint8_t> rgb;
-    for (int i = 0; i < 256; ++i) {
-        if (i < 216)
-            rgb.insert(rgb.end(), {static_cast<uint8_t>(51 * (i % 6)), static_cast<uint8_t>(51 * ((i / 6) % 6)),
-                                   static_cast<uint8_t>(51 * (i / 36))});
-        else
-            rgb.insert(rgb.end(), {0, 0, 0});
+    for (int i = 0; i < kPaletteSize; ++i) {
+        const Rgb c = paletteColour(i);
+        rgb.insert(rgb.end(), {c.r, c.g, c.b});
     }
     return rgb;
 }
