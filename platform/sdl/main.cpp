@@ -14,16 +14,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include "game/game_state.h"
 #include "shell/app.h"
 #include "shell/window.h"
+#include "platform/desktop/replay_session.h"
 #include "platform/desktop/score_store.h"
 #include "seam/host.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/layout.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_channel.h"
 #include "platform/sdl/tick_timer.h"
@@ -609,7 +612,8 @@ void desktopWriteScoreByte(uint8_t byte)
 void desktopCloseScoreFile()
 {
     if (!d.store.close() && d.scoreMode == ScoreFileMode::Write)
-        std::fprintf(stderr, "wobblix: the best scores were not saved: %s\n", d.store.lastError().c_str());
+        std::fprintf(stderr, "wobblix: the best scores %s: %s\n",
+                     d.store.savesRefused() ? "will not be saved" : "were not saved", d.store.lastError().c_str());
 }
 
 const Host kDesktopHost = {
@@ -635,12 +639,37 @@ const Host kDesktopHost = {
 
 }  // namespace
 
-int main(int, char**)
+// Until the full command line arrives: the replay options alone.
+bool readReplayOptions(int argc, char** argv, Options& options)
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-record") {
+            options.record = false;
+        } else {
+            std::fprintf(stderr, "wobblix: unknown option '%s'\n", arg.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    // Past a file-size limit a save fails with EFBIG, like a full disk,
+    // instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    Options options;
+    if (!readReplayOptions(argc, argv, options))
+        return 2;
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);
+    ReplaySession replay;
+    if (options.record)
+        startRecording(kDesktopHost, replay, "wobblix " WOBBLIX_VERSION);
     const int code = appMain();
+    finishRecording();
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);

@@ -147,7 +147,7 @@ ComposedFrame compose(const FrameInputs& in, const Catalogue& assets)
     Canvas& canvas = f.canvas;
     std::array<int32_t, 80> cells = in.cells;
 
-    // Step 1.
+    // The backdrop.
     int backdrop = 7;
     if (in.christmas != 0)
         backdrop = 11;
@@ -155,7 +155,7 @@ ComposedFrame compose(const FrameInputs& in, const Catalogue& assets)
         backdrop = 7 + in.backdropIndex;
     canvas.backdrop(assets.pictures[backdrop]);
 
-    // Step 2.
+    // The cell pass, bob by bob.
     auto look = [&](int k) { return k >= 0 && k < 80 ? cells[k] : 255; };
     int32_t bob = in.bobClock;
     int32_t vanish = in.vanishClock;
@@ -203,14 +203,14 @@ ComposedFrame compose(const FrameInputs& in, const Catalogue& assets)
         f.overlays[j] = overlay;
     }
 
-    // Step 3.
+    // The clocks after the cell pass.
     f.idleClock = add32(in.idleClock, 1);
     bob = add32(bob, 1);
     f.bobClock = bob;
     f.vanishClock = vanish;
     f.cellsAfterPass = cells;
 
-    // Step 4.
+    // The falling piece and the preview, while the game runs.
     if (in.gameOver == 0) {
         if (in.pieceRow > 0)
             canvas.sprite(assets.sprites[in.pieceColour], 8 + 24 * in.pieceColumn,
@@ -220,10 +220,10 @@ ComposedFrame compose(const FrameInputs& in, const Catalogue& assets)
     }
     canvas.tracking = false;
 
-    // Step 8: only where the text stands is the font's business.
+    // The score line: only where the text stands is the font's business.
     canvas.loosen(18, 16, 240, 36);
 
-    // Step 9.
+    // The snow, in the Christmas game.
     f.snowMix = in.snowMix;
     f.snowDepth = in.snowDepth;
     if (in.christmas != 0) {
