@@ -10,6 +10,7 @@ struct Rgb {
 
 constexpr int kPaletteSize = 256;
 constexpr int kCubeColours = 216;
+constexpr int kChannelStep = 51;  // between the six levels of a channel
 
 // The cube entry of channel levels 0..5.
 constexpr uint8_t cubeIndex(int r, int g, int b)
@@ -21,6 +22,6 @@ constexpr Rgb paletteColour(int index)
 {
     if (index >= kCubeColours)
         return Rgb{0, 0, 0};
-    return Rgb{static_cast<uint8_t>(51 * (index % 6)), static_cast<uint8_t>(51 * (index / 6 % 6)),
-               static_cast<uint8_t>(51 * (index / 36))};
+    return Rgb{static_cast<uint8_t>(kChannelStep * (index % 6)), static_cast<uint8_t>(kChannelStep * (index / 6 % 6)),
+               static_cast<uint8_t>(kChannelStep * (index / 36))};
 }

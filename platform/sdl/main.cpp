@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -611,7 +612,8 @@ void desktopWriteScoreByte(uint8_t byte)
 void desktopCloseScoreFile()
 {
     if (!d.store.close() && d.scoreMode == ScoreFileMode::Write)
-        std::fprintf(stderr, "wobblix: the best scores were not saved: %s\n", d.store.lastError().c_str());
+        std::fprintf(stderr, "wobblix: the best scores %s: %s\n",
+                     d.store.savesRefused() ? "will not be saved" : "were not saved", d.store.lastError().c_str());
 }
 
 const Host kDesktopHost = {
@@ -657,6 +659,9 @@ int main(int argc, char** argv)
     Options options;
     if (!readReplayOptions(argc, argv, options))
         return 2;
+    // Past a file-size limit a save fails with EFBIG, like a full disk,
+    // instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "render/palette.h"
 #include "tests/support/run_process.h"
 #include "tools/asset_compiler/png_io.h"
 
@@ -14,23 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> gamePalette()
-{
-    std::vector<uint8_t> rgb;
-    for (int i = 0; i < kPaletteSize; ++i) {
-        const Rgb c = paletteColour(i);
-        rgb.insert(rgb.end(), {c.r, c.g, c.b});
-    }
-    return rgb;
-}
-
 IndexedImage image(int w, int h, uint8_t value)
 {
     IndexedImage img;
     img.width = w;
     img.height = h;
     img.pixels.assign(static_cast<size_t>(w) * h, value);
-    img.paletteRgb = gamePalette();
+    img.paletteRgb = gamePaletteRgb();
     return img;
 }
 
