@@ -673,12 +673,12 @@ bool readReplayOptions(int argc, char** argv, Options& options)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!readReplayOptions(argc, argv, options))
-        return 2;
     // Past a file-size limit a save fails with EFBIG, like a full disk,
     // instead of ending the game.
     std::signal(SIGXFSZ, SIG_IGN);
+    Options options;
+    if (!readReplayOptions(argc, argv, options))
+        return 2;
     const bool watching = !options.replayPath.empty();
     if (watching && !loadPlayback(options.replayPath, options.replaySpeed))
         return 2;
