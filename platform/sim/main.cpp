@@ -5,6 +5,7 @@
 // [SECTION] The host
 // [SECTION] Arguments
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,6 +258,8 @@ void printHelp()
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG instead of ending the sim.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string scriptPath;
     std::string scorePath;
     std::string gifPath;

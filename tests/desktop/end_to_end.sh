@@ -74,8 +74,10 @@ EOF
 window=
 scale=
 
+launch=()  # what the game is started under, if anything
+game_args=()  # options for the game, if any
 start_game() {
-  "$game" 2>"$work/game.err" &
+  "${launch[@]}" "$game" "${game_args[@]}" 2>"$work/game.err" &
   game_pid=$!
   window=
   for _ in $(seq 100); do
@@ -250,6 +252,44 @@ start_game
 reach splash
 kill -TERM "$game_pid"
 wait_for_end "SIGTERM"
+
+# --- 4: best-scores files that cannot be used -------------------------------------
+tap_the_game() {
+  xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
+  wait_for_end "the tap"
+  [ "$code" -eq 0 ] || fail "the tap ended the game with $code"
+}
+
+note "a link at the best-scores file's place: the game plays, never saves over it, and says why"
+rm -f "$scores"
+printf 'precious' >"$work/elsewhere.dat"
+ln -s "$work/elsewhere.dat" "$scores"
+start_game
+into_a_game
+tap_the_game
+[ -L "$scores" ] && [ "$(readlink "$scores")" = "$work/elsewhere.dat" ] || fail "the save replaced the link"
+[ "$(cat "$work/elsewhere.dat")" = precious ] || fail "the save wrote through the link"
+[ "$(cat "$work/game.err")" = "wobblix: the best scores will not be saved: $scores is not a regular file" ] ||
+  fail "the game said: $(cat "$work/game.err")"
+rm -f "$scores"
+
+note "under a file-size limit a save fails, the old file stays, and the game ends with 0"
+printf 'set screenState 7\ntick 1\n' | "$sim" --score-file "$scores" || fail "the sim could not write a table"
+cp "$scores" "$work/old.dat"
+old_inode=$(stat -c %i "$scores")
+# No sound file this time: it would outgrow the limit before any save.
+launch=(env SDL_AUDIODRIVER=dummy prlimit --fsize=190)  # the 199-byte save goes past it; the message does not
+game_args=(--no-record)  # a replay would outgrow the limit first, and so would its message
+start_game
+launch=()
+game_args=()
+into_a_game
+tap_the_game
+cmp -s "$scores" "$work/old.dat" && [ "$(stat -c %i "$scores")" = "$old_inode" ] ||
+  fail "the failed save replaced the best-scores file"
+grep -qxF "wobblix: the best scores were not saved: $scores: File too large" "$work/game.err" ||
+  fail "the game said: $(cat "$work/game.err")"
+[ "$(ls -A "$(dirname "$scores")")" = Wobblix.dat ] || fail "the failed save left files behind"
 
 note "without a display: exit 0 and one line"
 DISPLAY= WAYLAND_DISPLAY= "$game" 2>"$work/nodisplay.err"
