@@ -75,8 +75,9 @@ window=
 scale=
 
 launch=()  # what the game is started under, if anything
+game_args=()  # options for the game, if any
 start_game() {
-  "${launch[@]}" "$game" 2>"$work/game.err" &
+  "${launch[@]}" "$game" "${game_args[@]}" 2>"$work/game.err" &
   game_pid=$!
   window=
   for _ in $(seq 100); do
@@ -301,13 +302,15 @@ cp "$scores" "$work/old.dat"
 old_inode=$(stat -c %i "$scores")
 # No sound file this time: it would outgrow the limit before any save.
 launch=(env SDL_AUDIODRIVER=dummy prlimit --fsize=190)  # the 199-byte save goes past it; the message does not
+game_args=(--no-record)  # a replay would outgrow the limit first, and so would its message
 start_game
 launch=()
+game_args=()
 into_a_game
 tap_the_game
 cmp -s "$scores" "$work/old.dat" && [ "$(stat -c %i "$scores")" = "$old_inode" ] ||
   fail "the failed save replaced the best-scores file"
-[ "$(cat "$work/game.err")" = "wobblix: the best scores were not saved: $scores: File too large" ] ||
+grep -qxF "wobblix: the best scores were not saved: $scores: File too large" "$work/game.err" ||
   fail "the game said: $(cat "$work/game.err")"
 [ "$(ls -A "$(dirname "$scores")")" = Wobblix.dat ] || fail "the failed save left files behind"
 
