@@ -16,6 +16,7 @@ set(WOBBLIX_CORE_SOURCES
   game/playfield.cpp
   game/scoring.cpp
   render/back_buffer.cpp
+  render/blit_kernels.cpp
   render/text.cpp
   render/frame.cpp
   render/assets.cpp

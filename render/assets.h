@@ -53,8 +53,12 @@ struct SoundAsset {
     const uint8_t* bytes;  // the complete RIFF WAVE file
     size_t size;
 };
-// What each sound's WAVE file must be: uncompressed PCM, one channel, at
-// this rate and sample size, with exactly this many bytes of samples.
+const SoundAsset& soundAsset(int index);  // 0..4
+// nullptr for an unknown name.
+const SoundAsset* findSound(const char* name);
+// What each sound's WAVE file must be, in soundAsset order: uncompressed PCM,
+// one channel, at this rate and sample size, with exactly this many bytes of
+// samples.
 struct SoundFormat {
     const char* name;
     uint32_t rate;
@@ -65,9 +69,6 @@ constexpr SoundFormat kSoundFormats[kSoundCount] = {
     {"SOUND01", 11025, 8, 789},   {"SOUND02", 22050, 8, 13078}, {"SOUND03", 11025, 8, 8094},
     {"SOUND04", 11025, 16, 1696}, {"SOUND05", 22050, 8, 1880},
 };
-const SoundAsset& soundAsset(int index);  // 0..4
-// nullptr for an unknown name.
-const SoundAsset* findSound(const char* name);
 
 // The game's font: glyphs for 0x20..0x7E and a placeholder at 0x7F.
 constexpr int kGlyphCount = 96;
@@ -89,7 +90,7 @@ constexpr int glyphAdvance(int rightmostInk)
 // The font is drawn as one sheet of glyph cells, 16 to a row, code 0x20 at
 // the top left; any index but 0 is ink.
 constexpr int kFontSheetColumns = 16;
-constexpr int kFontSheetWidth = kFontSheetColumns * kGlyphWidth;                    // 256
+constexpr int kFontSheetWidth = kFontSheetColumns * kGlyphWidth;                  // 256
 constexpr int kFontSheetHeight = kGlyphCount / kFontSheetColumns * kGlyphHeight;  // 96
 
 // The icon is drawn at each of these sizes; the program carries the one of

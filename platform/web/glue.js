@@ -87,21 +87,28 @@ Module.page = (() => {
   }
 
   // The largest whole factor of device pixels that fits, so every pixel of
-  // the picture is a square of whole device pixels.
+  // the picture is a square of whole device pixels. The touch buttons sit
+  // below the picture, as the handheld's did below its screen; on a screen
+  // lying on its side they flank it, where a picture below would be tiny.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const touch = body.classList.contains('touch');
+    const wide = touch && innerWidth > innerHeight * 1.2;
+    body.classList.toggle('wide', wide);
     const gap = 12;
-    const buttonHeight = Math.max(64, Math.min(96, Math.round(innerHeight * 0.13)));
-    const reserve = touch ? buttonHeight + gap : 0;
-    const factor = Math.max(1, Math.floor(Math.min(innerWidth * ratio / kWidth, (innerHeight - reserve - 8) * ratio / kHeight)));
+    const buttonSize = Math.max(64, Math.min(96, Math.round(Math.min(innerWidth, innerHeight) * 0.14)));
+    const reserveX = wide ? 2 * (buttonSize + gap) : 0;
+    const reserveY = touch && !wide ? buttonSize + gap : 0;
+    const fit = Math.min((innerWidth - reserveX) * ratio / kWidth, (innerHeight - reserveY) * ratio / kHeight);
+    const factor = Math.max(1, Math.floor(fit));
     const width = kWidth * factor / ratio;
     const height = kHeight * factor / ratio;
     screen.style.width = width + 'px';
     screen.style.height = height + 'px';
-    buttons.style.width = Math.max(width, Math.min(innerWidth - 16, 240)) + 'px';
-    document.documentElement.style.setProperty('--button-height', buttonHeight + 'px');
-    document.documentElement.style.setProperty('--gap', gap + 'px');
+    buttons.style.width = wide ? '' : Math.max(width, Math.min(innerWidth - 16, 240)) + 'px';
+    const root = document.documentElement.style;
+    root.setProperty('--button-size', buttonSize + 'px');
+    root.setProperty('--gap', gap + 'px');
   }
 
   function followResolution() {
@@ -194,6 +201,8 @@ Module.page = (() => {
         this.resumeIfUnlocked();
         return;
       }
+      // Some keys (Esc, the modifiers) do not count as the player's consent.
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;
       try {
         this.output = new AudioContext();
         this.gain = this.output.createGain();
@@ -345,10 +354,13 @@ Module.page = (() => {
   function holdButton(button) {
     const code = Number(button.dataset.code);
     const pointers = new Set();
+    let startedARun = false;
     const release = (event) => {
       if (!pointers.delete(event.pointerId) || pointers.size > 0) return;
       button.classList.remove('held');
-      if (shows !== 'loading') answered(_wobblixButton(0, code), null);
+      // The touch that started a run was the page's, its release too.
+      if (!startedARun && shows !== 'loading') answered(_wobblixButton(0, code), null);
+      startedARun = false;
     };
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
@@ -358,7 +370,9 @@ Module.page = (() => {
       pointers.add(event.pointerId);
       if (pointers.size > 1) return;
       button.classList.add('held');
-      answered(_wobblixButton(1, code), null);
+      const answer = _wobblixButton(1, code);
+      startedARun = answer === Answer.takenNewRun;
+      answered(answer, null);
     });
     button.addEventListener('pointerup', release);
     button.addEventListener('pointercancel', release);

@@ -274,7 +274,12 @@ EMSCRIPTEN_KEEPALIVE int wobblixKey(int down, int repeat, uint32_t typed, uint32
     if (!w.running) {
         if (route.goes == KeyGoes::Browser)
             return LeftToBrowser;
-        return key.down && !key.repeat ? TakenNewRun : Taken;
+        if (!key.down || key.repeat)
+            return Taken;
+        // The key that starts a run is the page's: its release stays away
+        // from the new game.
+        w.page.downWent[virtualKeyOf(key.typed, key.usage, key.usage)] = KeyGoes::Nowhere;
+        return TakenNewRun;
     }
     switch (route.goes) {
     case KeyGoes::Browser:
