@@ -416,7 +416,16 @@ void translate(const SDL_Event& e)
 
 bool desktopFindRunningInstance()
 {
-    return d.instance.start(SingleInstance::defaultFolder()) == SingleInstance::Outcome::Signalled;
+    switch (d.instance.start(SingleInstance::defaultFolder())) {
+    case SingleInstance::Outcome::Signalled:
+        return true;
+    case SingleInstance::Outcome::NotAnswering:
+        // Ends as a second start does, rather than open a second window.
+        std::fprintf(stderr, "wobblix: the game is already running but does not answer\n");
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool desktopOpenDisplayAndDevices()

@@ -182,6 +182,29 @@ xwd -silent -id "$window" | convert xwd:- "png:$work/b.png"
 [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
   fail "the game stood still after the second start"
 
+note "with the running game stopped, six more starts each give up within about two seconds and exit 0"
+kill -STOP "$game_pid"
+before=$(date +%s%N)
+starts=()
+for i in 1 2 3 4 5 6; do
+  timeout 10 "$game" 2>"$work/stopped-$i.err" &
+  starts+=($!)
+done
+for i in 1 2 3 4 5 6; do
+  wait "${starts[$((i - 1))]}"
+  status=$?
+  [ "$status" -eq 0 ] || fail "start $i beside a stopped game exited $status: $(cat "$work/stopped-$i.err")"
+  [ "$(cat "$work/stopped-$i.err")" = "wobblix: the game is already running but does not answer" ] ||
+    fail "start $i beside a stopped game said: $(cat "$work/stopped-$i.err")"
+done
+elapsed=$((($(date +%s%N) - before) / 1000000))
+kill -CONT "$game_pid"
+[ "$elapsed" -lt 4000 ] || fail "the starts beside a stopped game took $elapsed ms"
+[ "$(xdotool search --name '^Wobblix V3\.1$' | wc -l)" -eq 1 ] || fail "a second window appeared"
+note "(they took $elapsed ms)"
+timeout 10 "$game" 2>"$work/second.err" || fail "a start after the game went on exited $?: $(cat "$work/second.err")"
+[ -s "$work/second.err" ] && fail "a start after the game went on said: $(cat "$work/second.err")"
+
 [ -s "$SDL_DISKAUDIOFILE" ] || fail "nothing came out of the sound device"
 [ "$(tr -d '\000' <"$SDL_DISKAUDIOFILE" | head -c 1 | wc -c)" -eq 1 ] || fail "the menu keys played no sound"
 
