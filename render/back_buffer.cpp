@@ -16,14 +16,11 @@ constexpr int kBackdropCopyBytes = 63120;  // buffer rows 7..269
 constexpr int kBackdropCopyFrom = 63360;
 
 struct PaletteTable {
-    Rgb colours[256];
+    Rgb colours[kPaletteSize];
     constexpr PaletteTable() : colours()
     {
-        for (int i = 0; i < 216; ++i)
-            colours[i] = Rgb{static_cast<uint8_t>(51 * (i % 6)), static_cast<uint8_t>(51 * ((i / 6) % 6)),
-                             static_cast<uint8_t>(51 * (i / 36))};
-        for (int i = 216; i < 256; ++i)
-            colours[i] = Rgb{0, 0, 0};
+        for (int i = 0; i < kPaletteSize; ++i)
+            colours[i] = paletteColour(i);
     }
 };
 

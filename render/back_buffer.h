@@ -3,18 +3,16 @@
 
 #include <cstdint>
 
+#include "render/palette.h"
+
 constexpr int kBufferWidth = 240;
 constexpr int kBufferHeight = 336;
 constexpr int kBufferBytes = kBufferWidth * kBufferHeight;  // 80,640
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
 // Bottom row first: buffer pixel (x, y) is byte (335 - y) * 240 + x.
 extern uint8_t backBuffer[kBufferBytes];
 
-// 0..215 a 6 x 6 x 6 cube with red fastest, 216..255 black.
+// The table of paletteColour, for hosts that convert a whole frame.
 const Rgb* palette();
 
 inline uint8_t& bufferPixel(int x, int y)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "render/palette.h"
+
 struct TextRect {
     int left, top, right, bottom;  // right and bottom exclusive
 };
@@ -31,5 +33,5 @@ void drawTextCached(TextCache& cache, const char16_t* text, int maxUnits, const 
                     uint8_t background);
 
 // White and black as the palette holds them.
-constexpr uint8_t kTextWhite = 215;
-constexpr uint8_t kTextBlack = 0;
+constexpr uint8_t kTextWhite = cubeIndex(5, 5, 5);
+constexpr uint8_t kTextBlack = cubeIndex(0, 0, 0);

@@ -14,16 +14,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include "game/game_state.h"
 #include "shell/app.h"
 #include "shell/window.h"
+#include "platform/desktop/replay_session.h"
 #include "platform/desktop/score_store.h"
 #include "seam/host.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/layout.h"
+#include "platform/sdl/options.h"
+#include "platform/sdl/playback.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_channel.h"
 #include "platform/sdl/tick_timer.h"
@@ -412,7 +416,16 @@ void translate(const SDL_Event& e)
 
 bool desktopFindRunningInstance()
 {
-    return d.instance.start(SingleInstance::defaultFolder()) == SingleInstance::Outcome::Signalled;
+    switch (d.instance.start(SingleInstance::defaultFolder())) {
+    case SingleInstance::Outcome::Signalled:
+        return true;
+    case SingleInstance::Outcome::NotAnswering:
+        // Ends as a second start does, rather than open a second window.
+        std::fprintf(stderr, "wobblix: the game is already running but does not answer\n");
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool desktopOpenDisplayAndDevices()
@@ -609,7 +622,8 @@ void desktopWriteScoreByte(uint8_t byte)
 void desktopCloseScoreFile()
 {
     if (!d.store.close() && d.scoreMode == ScoreFileMode::Write)
-        std::fprintf(stderr, "wobblix: the best scores were not saved: %s\n", d.store.lastError().c_str());
+        std::fprintf(stderr, "wobblix: the best scores %s: %s\n",
+                     d.store.savesRefused() ? "will not be saved" : "were not saved", d.store.lastError().c_str());
 }
 
 const Host kDesktopHost = {
@@ -633,14 +647,62 @@ const Host kDesktopHost = {
     .closeScoreFile = desktopCloseScoreFile,
 };
 
+// While a replay plays, SDL's events serve the window alone.
+void windowEventOnly(const SDL_Event& e)
+{
+    translate(e);
+    d.pending.clear();
+    d.pendingAt = 0;
+}
+
+// Until the full command line arrives: the replay options alone.
+bool readReplayOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-record") {
+            options.record = false;
+        } else if (arg == "--replay" && i + 1 < argc) {
+            options.replayPath = argv[++i];
+        } else if (arg == "--speed" && i + 1 < argc) {
+            options.replaySpeed = std::atoi(argv[++i]);
+            if (options.replaySpeed < 1 || options.replaySpeed > 16) {
+                std::fprintf(stderr, "wobblix: --speed takes a whole number from 1 to 16\n");
+                return false;
+            }
+        } else {
+            std::fprintf(stderr, "wobblix: unknown option '%s'\n", arg.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    // Past a file-size limit a save fails with EFBIG, like a full disk,
+    // instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    Options options;
+    if (!readReplayOptions(argc, argv, options))
+        return 2;
+    const bool watching = !options.replayPath.empty();
+    if (watching && !loadPlayback(options.replayPath, options.replaySpeed))
+        return 2;
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);
-    const int code = appMain();
+    ReplaySession replay;
+    if (watching)
+        installHost(&playbackHost(kDesktopHost, {windowEventOnly, nowUs, [] { return d.window; }}));
+    else if (options.record)
+        startRecording(kDesktopHost, replay, "wobblix " WOBBLIX_VERSION);
+    int code = appMain();
+    finishRecording();
+    if (watching)
+        code = finishPlayback();
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);
