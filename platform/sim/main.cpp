@@ -296,7 +296,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
-            usageError("unknown option '" + arg + "'");
+            usageError("unknown option '" + shown(arg) + "'");
         if (haveScript)
             usageError("only one script may be given");
         scriptPath = arg;
@@ -309,7 +309,7 @@ int main(int argc, char** argv)
     if (haveScript && scriptPath != "-") {
         file.open(scriptPath);
         if (!file)
-            usageError("cannot open script '" + scriptPath + "': " + std::strerror(errno));
+            usageError("cannot open script '" + shown(scriptPath) + "': " + std::strerror(errno));
         script = &file;
     }
     ScriptReader reader(*script);
