@@ -225,3 +225,18 @@ TEST(SimErrors, APathInAWriteErrorIsShownTheSameWay)
     EXPECT_EQ(run.err, "wobblix-sim: line 1: cannot write '/nonexistent\\x1b[2J/" + std::string(43, 'p') +
                            "...': No such file or directory\n");
 }
+
+// --- Memory --------------------------------------------------------------------------
+
+// A script the sim cannot hold in memory ends like any bad line: one line and
+// exit status 2, never an abort, and never a quiet end that drops the rest.
+TEST(SimMemory, RunningOutIsAScriptError)
+{
+    TempDir dir;
+    const std::string script = "tick 1\n" + std::string(40 << 20, 'w') + "\ntick 1\ndump " +
+                               (dir / "after.json").string() + "\n";
+    const ProcessResult run = runProcess({"/usr/bin/prlimit", "--as=" + std::to_string(32 << 20), WOBBLIX_SIM}, script);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "wobblix-sim: line 2: out of memory\n");
+    EXPECT_FALSE(fs::exists(dir / "after.json"));
+}
