@@ -19,7 +19,7 @@ const struct {
     {"down", Op::Down},     {"up", Op::Up},     {"press", Op::Press}, {"tap", Op::Tap},
     {"close", Op::Close},   {"destroy", Op::Destroy},                 {"dump", Op::Dump},
     {"shot", Op::Shot},     {"buffer", Op::Buffer},                   {"raw", Op::Raw},
-    {"set", Op::Set},
+    {"gif", Op::Gif},       {"check", Op::Check},                     {"set", Op::Set},
 };
 
 // Words end at spaces, tabs and the carriage return of a CRLF file; `#` ends
@@ -87,6 +87,7 @@ std::string quoted(std::string_view word)
 
 // One line's parse: each check either passes or leaves its message.
 struct LineParser {
+    std::string_view text;
     const Words& words;
     Command& out;
     std::string& what;
@@ -148,11 +149,12 @@ struct LineParser {
         return fail("unknown key " + quoted(key));
     }
 
-    bool number(std::string_view text, long long low, long long high, const std::string& name, long long& value)
+    bool number(std::string_view text, long long low, long long high, const std::string& name, long long& value,
+                const char* orElse = "")
     {
         const auto parsed = parseDecimal(text, true);
         if (!parsed || *parsed < low || *parsed > high)
-            return fail(name + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+            return fail(name + " takes " + orElse + "a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                         ", not " + quoted(text));
         value = *parsed;
         return true;
@@ -209,13 +211,154 @@ struct LineParser {
             return digits(words[2], 2, "'set level'");
         }
         const StateKey* key = findStateKey(field);
-        if (!key || !key->settable)
+        if (!key)
             return fail("unknown field " + quoted(field));
+        if (!key->settable)
+            return fail("field " + quoted(field) + " cannot be set");
         out.op = Op::Set;
         out.field = key;
+        if (key->type == KeyType::ScoreBlock)
+            return scoreBlock(words[2]);
         long long low = 0, high = 0;
         numericRange(*key, low, high);
         return number(words[2], low, high, std::string(field), out.value);
+    }
+
+    bool scoreBlock(std::string_view hex)
+    {
+        bool ok = hex.size() == 2 * kScoreBlockBytes;
+        for (size_t i = 0; ok && i < hex.size(); ++i)
+            ok = hexDigit(hex[i]) >= 0;
+        if (!ok)
+            return fail("highScoreBlock takes exactly " + std::to_string(2 * kScoreBlockBytes) +
+                        " hexadecimal digits, not " + quoted(hex));
+        out.text.resize(hex.size());
+        for (size_t i = 0; i < hex.size(); ++i)
+            out.text[i] = static_cast<char>(hex[i] >= 'A' && hex[i] <= 'F' ? hex[i] + ('a' - 'A') : hex[i]);
+        return true;
+    }
+
+    // The score line in double quotes, written the way the dump writes it:
+    // printable ASCII, \" and \\, and \uXXXX for any other code unit. Spaces
+    // and `#` inside the quotes are part of it.
+    bool scoreLine(std::string_view rest)
+    {
+        const size_t start = rest.find_first_not_of(" \t\r");
+        const std::string_view value = start == std::string_view::npos ? std::string_view() : rest.substr(start);
+        const std::string bad = "scoreLine takes its 24 characters in double quotes, not " + quoted(value);
+        if (value.empty() || value[0] != '"')
+            return fail(bad);
+        char16_t units[kScoreLineUnits - 1];
+        int count = 0;
+        size_t at = 1;
+        for (;; ++count) {
+            if (at >= value.size())
+                return fail(bad);
+            const char c = value[at];
+            if (c == '"')
+                break;
+            char16_t unit = 0;
+            if (c == '\\') {
+                const char e = at + 1 < value.size() ? value[at + 1] : 0;
+                if (e == '"' || e == '\\') {
+                    unit = static_cast<char16_t>(e);
+                    at += 2;
+                } else if (e == 'u' && at + 6 <= value.size()) {
+                    for (size_t i = at + 2; i < at + 6; ++i) {
+                        const int digit = hexDigit(value[i]);
+                        if (digit < 0)
+                            return fail(bad);
+                        unit = static_cast<char16_t>(unit * 16 + digit);
+                    }
+                    at += 6;
+                } else {
+                    return fail(bad);
+                }
+            } else if (c >= 0x20 && c <= 0x7E) {
+                unit = static_cast<char16_t>(c);
+                ++at;
+            } else {
+                return fail(bad);
+            }
+            if (count == kScoreLineUnits - 1)
+                return fail(bad);
+            units[count] = unit;
+        }
+        const size_t after = value.find_first_not_of(" \t\r", at + 1);
+        if (count != kScoreLineUnits - 1 || (after != std::string_view::npos && value[after] != '#'))
+            return fail(bad);
+        out.text = codeUnitsJson(units, count);
+        return true;
+    }
+
+    bool check()
+    {
+        if (words.size() < 3)
+            return fail("'check' takes a key and a value");
+        const std::string_view name = words[1];
+        const StateKey* key = findStateKey(name);
+        if (!key)
+            return fail("the dump has no key " + quoted(name));
+        if (!isScalar(*key))
+            return fail("key " + quoted(name) + " holds more than one value and cannot be checked");
+        out.field = key;
+        if (key->type == KeyType::ScoreLine)
+            return scoreLine(text.substr(static_cast<size_t>(name.data() + name.size() - text.data())));
+        if (words.size() != 3)
+            return fail("'check " + shown(name) + "' takes one value");
+        const std::string_view value = words[2];
+        switch (key->type) {
+        case KeyType::ScoreBlock:
+            return scoreBlock(value);
+        case KeyType::Flag:
+            if (value != "true" && value != "false")
+                return fail(shown(name) + " takes true or false, not " + quoted(value));
+            out.text = std::string(value);
+            return true;
+        default: {
+            if (key->type == KeyType::ExitCode && value == "null") {
+                out.text = "null";
+                return true;
+            }
+            long long low = 0, high = 0, number = 0;
+            numericRange(*key, low, high);
+            if (!this->number(value, low, high, shown(name), number,
+                              key->type == KeyType::ExitCode ? "null or " : ""))
+                return false;
+            out.text = std::to_string(number);
+            return true;
+        }
+        }
+    }
+
+    bool gif()
+    {
+        if (words.size() < 2)
+            return fail("'gif' takes a path, or 'end'");
+        if (words[1] == "end") {
+            if (words.size() != 2)
+                return fail("'gif end' takes nothing more");
+            out.op = Op::GifEnd;
+            return true;
+        }
+        if (words.size() > 4)
+            return fail("'gif' takes a path, a frame interval and a scale at most");
+        out.text = std::string(words[1]);
+        out.count = 1;
+        out.index = 2;
+        if (words.size() >= 3) {
+            const auto every = parseDecimal(words[2], false);
+            if (!every || *every < 1 || *every > kMaxCount)
+                return fail("frame interval " + quoted(words[2]) + " must be a whole number from 1 to 100000000");
+            out.count = static_cast<uint64_t>(*every);
+        }
+        if (words.size() == 4) {
+            const auto scale = parseDecimal(words[3], false);
+            if (!scale || *scale < 1 || *scale > 4)
+                return fail("scale " + quoted(words[3]) + " must be 1, 2, 3 or 4");
+            out.index = static_cast<int>(*scale);
+        }
+        return true;
     }
 
     bool parse()
@@ -253,6 +396,10 @@ struct LineParser {
                 return fail("'" + command() + "' takes one path");
             out.text = std::string(words[1]);
             return true;
+        case Op::Gif:
+            return gif();
+        case Op::Check:
+            return check();
         default:
             return set();
         }
@@ -265,6 +412,8 @@ const char* commandName(Op op)
 {
     if (op > Op::Set)
         op = Op::Set;
+    if (op == Op::GifEnd)
+        op = Op::Gif;
     for (const auto& entry : kCommands)
         if (entry.op == op)
             return entry.name;
@@ -319,7 +468,7 @@ bool parseScriptLine(std::string_view text, Command& out, bool& empty, std::stri
     if (empty)
         return true;
     out = Command{};
-    LineParser parser{words, out, what};
+    LineParser parser{text, words, out, what};
     return parser.parse();
 }
 

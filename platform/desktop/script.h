@@ -33,8 +33,11 @@ enum class Op : uint8_t {
     Shot,
     Buffer,
     Raw,
+    Gif,     // starts a GIF at `text`: a frame every `count` timer messages, scaled by `index`
+    GifEnd,  // finishes it
+    Check,   // compares `field` with `text`, the value as the dump would write it
     // Setup.
-    Set,           // `field` = `value`
+    Set,           // `field` = `value`; for highScoreBlock, the hex digits `text`
     SetCell,       // playfield[`index`] = `value`
     SetSnowDepth,  // snowDepth[`index`] = `value`
     SetScore,      // the five score digits `text`

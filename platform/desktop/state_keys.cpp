@@ -54,7 +54,7 @@ const StateKey kKeys[] = {
     gameU32("pointsSinceLevel", &game.pointsSinceLevel),
     game32("scoreDirty", &game.scoreDirty),
     gameWhole("highScores", KeyType::ScoreTable, game.highScores),
-    gameWhole("highScoreBlock", KeyType::ScoreBlock, game.highScores),
+    {"highScoreBlock", KeyType::ScoreBlock, game.highScores, 0, HostValue::None, true, false},
     game32("idleClock", &game.idleClock),
     game32("bobClock", &game.bobClock),
     game32("vanishClock", &game.vanishClock),
@@ -131,7 +131,7 @@ void numericRange(const StateKey& key, long long& low, long long& high)
         high = std::numeric_limits<uint32_t>::max();
         break;
     case KeyType::Count:
-        high = std::numeric_limits<long long>::max();
+        high = 999999999999999999;  // as many digits as a script's number may have
         break;
     default:
         break;
@@ -230,6 +230,9 @@ void applySetup(const Command& command)
             break;
         case KeyType::UInt32:
             *static_cast<uint32_t*>(command.field->field) = static_cast<uint32_t>(command.value);
+            break;
+        case KeyType::ScoreBlock:
+            setScoreBlockHex(command.text);
             break;
         default:
             break;

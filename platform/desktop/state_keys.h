@@ -55,7 +55,8 @@ struct HostCounters {
     int exitCode = 0;
 };
 
-// A scalar key's value exactly as the dump writes it.
+// A scalar key's value as the dump writes it (highScoreBlock without its
+// quotes), which is also the form `check` compares and reports.
 std::string scalarText(const StateKey& key, const HostCounters& counters);
 
 // The smallest and largest value a numeric key holds.

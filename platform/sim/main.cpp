@@ -18,18 +18,25 @@
 #include "platform/desktop/state_keys.h"
 #include "platform/sim/outputs.h"
 #include "platform/sim/sim.h"
+#include "platform/sim/state.h"
 #include "render/assets.h"
 #include "seam/host.h"
 #include "shell/app.h"
 
 Sim sim;
 
-void scriptError(const std::string& what)
+void stopScript(const std::string& what, int status)
 {
+    static bool stopping = false;
+    if (!stopping && sim.gif.isOpen()) {
+        stopping = true;
+        std::string ignored;
+        sim.gif.finish(sim.window, ignored);
+    }
     std::fflush(stdout);
     const ScriptError error{sim.reader ? sim.reader->line() : 0, what};
     std::fprintf(stderr, "%s\n", errorLine(error).c_str());
-    std::exit(2);
+    std::exit(status);
 }
 
 namespace {
@@ -52,6 +59,10 @@ bool readEvent()
     while (sim.reader->next(command)) {
         if (command.op >= Op::Set) {
             applySetup(command);
+            continue;
+        }
+        if (command.op == Op::Check) {
+            runCheck(command);
             continue;
         }
         if (!isEvent(command.op)) {
@@ -91,8 +102,20 @@ int simCheckWindow()
 void simNothing() {}
 void simSetTimer(uint32_t) {}
 
+// The frame a GIF takes after a timer message is the window once the game has
+// handled it, which is now.
+void afterTimer()
+{
+    sim.timerDelivered = false;
+    std::string error;
+    if (!sim.gif.afterTimer(sim.window, error))
+        scriptError(error);
+}
+
 int simGetMessage(Message* out)
 {
+    if (sim.timerDelivered)
+        afterTimer();
     if (sim.busyTickDelivered) {
         game.busy = 0;
         sim.busyTickDelivered = false;
@@ -118,14 +141,17 @@ int simGetMessage(Message* out)
     switch (sim.op) {
     case Op::Tick:
         ++sim.counters.ticks;
+        sim.timerDelivered = true;
         break;
     case Op::Busy:
         ++sim.counters.ticks;
+        sim.timerDelivered = true;
         game.busy = 1;
         sim.busyTickDelivered = true;
         break;
     case Op::NoDc:
         ++sim.counters.ticks;
+        sim.timerDelivered = true;
         sim.noContext = true;
         break;
     case Op::Press:
@@ -208,21 +234,24 @@ const Host kSimHost = {
 void printHelp()
 {
     std::printf(
-        "Usage: wobblix-sim [--score-file PATH] [SCRIPT]\n"
+        "Usage: wobblix-sim [--score-file PATH] [--gif OUT.gif] [SCRIPT]\n"
         "       wobblix-sim --export-assets DIR\n"
         "       wobblix-sim --help | --version\n\n"
         "Runs the game with no window, no sound and no clock. SCRIPT (or standard\n"
         "input, or '-') says which messages arrive, one command a line:\n"
         "  events:     tick [N], down KEY, up KEY, press KEY, tap, close, destroy,\n"
         "              msg [N], busy [N], nodc [N]\n"
-        "  inspection: dump PATH|-, shot PATH, buffer PATH, raw PATH\n"
+        "  inspection: dump PATH|-, shot PATH, buffer PATH, raw PATH,\n"
+        "              gif PATH [EVERY [SCALE]], gif end, check KEY VALUE\n"
         "  setup:      set FIELD VALUE, set cell R C CODE, set snowDepth I VALUE,\n"
-        "              set score DDDDD, set level DD\n"
+        "              set score DDDDD, set level DD, set highScoreBlock HEX\n"
         "KEY is left, up, right, down, app1..app4, space, enter, esc, a..z or 0xNN.\n\n"
         "--score-file PATH  the best-scores file read at start-up and written on saves\n"
         "                   (without it nothing is read or written)\n"
+        "--gif OUT.gif      the whole run as an animated GIF, as 'gif OUT.gif' on line 0\n"
         "--export-assets DIR  writes the embedded pictures, sprites, sounds and palette\n\n"
-        "Exit status: 0 when the whole script ran, 2 on a usage or script error.\n");
+        "Exit status: 0 when the whole script ran, 2 on a usage or script error,\n"
+        "3 when a check failed.\n");
 }
 
 }  // namespace
@@ -233,6 +262,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     std::string scriptPath;
     std::string scorePath;
+    std::string gifPath;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -259,6 +289,12 @@ int main(int argc, char** argv)
                 usageError("--score-file needs a path");
             continue;
         }
+        if (arg == "--gif") {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                usageError("--gif needs a path");
+            gifPath = argv[++i];
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == '-')
             usageError("unknown option '" + arg + "'");
         if (haveScript)
@@ -280,6 +316,12 @@ int main(int argc, char** argv)
     sim.reader = &reader;
     sim.store = ScoreStore(scorePath);
 
+    std::string error;
+    if (!gifPath.empty() && !sim.gif.start(gifPath, 1, 2, error)) {
+        std::fprintf(stderr, "wobblix-sim: %s\n", error.c_str());
+        return 2;
+    }
+
     loadProgramDefaults();
     installHost(&kSimHost);
     const int code = appMain();
@@ -290,5 +332,7 @@ int main(int argc, char** argv)
         // readEvent refuses any further event.
         readEvent();
     }
+    if (!sim.gif.finish(sim.window, error))
+        scriptError(error);
     return 0;
 }

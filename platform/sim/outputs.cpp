@@ -113,9 +113,23 @@ void runInspection(const Command& command)
         writeIndicesAsPng(path, topFirst.data(), kBufferWidth, kBufferHeight);
         break;
     }
-    default:
+    case Op::Raw:
         if (!writeWholeFile(path, backBuffer, kBufferBytes, error))
             scriptError(error);
+        break;
+    case Op::Gif:
+        if (sim.gif.isOpen())
+            scriptError("a GIF is being written to '" + shown(sim.gif.path()) + "' already; 'gif end' finishes it");
+        if (!sim.gif.start(path, command.count, command.index, error))
+            scriptError(error);
+        break;
+    case Op::GifEnd:
+        if (!sim.gif.isOpen())
+            scriptError("'gif end' with no GIF being written");
+        if (!sim.gif.finish(sim.window, error))
+            scriptError(error);
+        break;
+    default:
         break;
     }
 }

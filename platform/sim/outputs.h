@@ -30,7 +30,7 @@ private:
 
 bool writeWholeFile(const std::string& path, const void* bytes, size_t size, std::string& error);
 
-// Runs `dump`, `shot`, `buffer` or `raw`.
+// Runs `dump`, `shot`, `buffer`, `raw` or `gif`.
 void runInspection(const Command& command);
 
 // --export-assets: the exit status.

@@ -10,6 +10,7 @@
 #include "platform/desktop/score_store.h"
 #include "platform/desktop/script.h"
 #include "platform/desktop/state_keys.h"
+#include "platform/sim/gif_recorder.h"
 #include "seam/host.h"
 #include "shell/window.h"
 
@@ -39,14 +40,22 @@ struct Sim {
     Message next{};
     bool pressUpPending = false;
 
+    bool timerDelivered = false;  // since the last getMessage
     bool busyTickDelivered = false;
     bool noContext = false;
     bool quitPosted = false;
     int quitCode = 0;
+
+    GifRecorder gif;
 };
 
 extern Sim sim;
 
-// Stops the sim at the script line being run: one line on standard error,
-// exit status 2.
-[[noreturn]] void scriptError(const std::string& what);
+// Stops the sim at the script line being run: one line on standard error and
+// the exit status (2 for a script error, 3 for a failed check). A GIF being
+// written is finished first, so it shows the way to the failure.
+[[noreturn]] void stopScript(const std::string& what, int status);
+[[noreturn]] inline void scriptError(const std::string& what)
+{
+    stopScript(what, 2);
+}

@@ -106,3 +106,11 @@ bool writeDump(std::FILE* out)
     sim.presents.clear();
     return !std::ferror(out);
 }
+
+void runCheck(const Command& command)
+{
+    const std::string actual = scalarText(*command.field, sim.counters);
+    if (actual != command.text)
+        stopScript("check failed: " + std::string(command.field->name) + " is " + actual + ", expected " + command.text,
+                   3);
+}

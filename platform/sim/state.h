@@ -7,3 +7,7 @@
 // Writes the dump, one JSON object and a newline, and forgets the sounds and
 // presents it reported. False when the stream failed.
 bool writeDump(std::FILE* out);
+
+struct Command;
+// `check KEY VALUE`: stops the sim with exit status 3 when they differ.
+void runCheck(const Command& command);

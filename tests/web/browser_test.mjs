@@ -259,6 +259,24 @@ await check('the page draws at 1x and scales the picture by whole factors', asyn
   expect(!(await first.locator('#buttons').isVisible()), 'the touch buttons show without a touch screen');
 });
 
+await check('on its own clock the page ticks and draws, and has no test hook without ?test', async () => {
+  const live = closesAfter(await browser.newContext({ viewport: { width: 800, height: 700 } }));
+  const page = watch(await live.newPage(), 'plain page');
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => document.body.dataset.shows === 'playing');
+  expectEqual(await page.evaluate(() => typeof window.wobblixTest), 'undefined', 'the hook on a plain page');
+  // Some pixel of the splash is not black once a tick has drawn it.
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('picture');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, 240, 296).data;
+    return pixels.some((value, i) => i % 4 !== 3 && value !== 0);
+  }, null, { timeout: 5000 });
+  const ticking = watch(await live.newPage(), 'live clock page');
+  await page.close();
+  await ticking.goto(`${origin}/?test=live`);
+  await ticking.waitForFunction(() => window.wobblixTest && window.wobblixTest.ownTicks() >= 5, null, { timeout: 5000 });
+});
+
 await check('the splash, title, best scores, both menus and a game match the sim, and keys steer', async () => {
   await playFirst([...toAGame, ...inTheGame]);
 });
