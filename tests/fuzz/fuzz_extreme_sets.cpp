@@ -1,5 +1,5 @@
 // Scripts of ticks, keys and field settings at the limits of each field's
-// type, as a test host may set them, run through the game's own tick. The
+// type, as a sim script may set them, run through the game's own tick. The
 // game only ever produces a narrow range of values, but nothing it does with
 // any value may be undefined: the sanitizers stop at the first overflow,
 // out-of-bounds index or bad shift.
@@ -16,6 +16,8 @@
 #include <limits>
 
 #include "game/game_state.h"
+#include "platform/desktop/script.h"
+#include "platform/desktop/state_keys.h"
 #include "seam/host.h"
 #include "shell/app.h"
 #include "shell/window.h"
@@ -96,55 +98,35 @@ const Host kHost = {
 
 // --- The fields and their extremes --------------------------------------------
 
-enum class Type { I8, U8, I32, U32 };
-struct Field {
-    const char* name;
-    void* where;
-    Type type;
-};
+// Every field a script may set, by the sim's own table, and set the way the
+// sim sets it.
+const StateKey* numericKeys[64];
+int numericCount = 0;
+const StateKey* blockKey = nullptr;
 
-// Every scalar field of the state; the arrays follow below.
-const Field kFields[] = {
-    {"screenState", &game.screenState, Type::I32},
-    {"stateTicks", &game.stateTicks, Type::U32},
-    {"gameType", &game.gameType, Type::U8},
-    {"christmas", &game.christmas, Type::U8},
-    {"moveDelay", &game.moveDelay, Type::U8},
-    {"fallStep", &game.fallStep, Type::U8},
-    {"colour", &game.fallingPiece.colour, Type::I8},
-    {"row", &game.fallingPiece.row, Type::I8},
-    {"column", &game.fallingPiece.column, Type::I32},
-    {"dropOffset", &game.fallingPiece.dropOffset, Type::I32},
-    {"nextColour", &game.nextColour, Type::I8},
-    {"sequencePos", &game.sequencePos, Type::I32},
-    {"leftCountdown", &game.leftCountdown, Type::U8},
-    {"rightCountdown", &game.rightCountdown, Type::U8},
-    {"gameOver", &game.gameOver, Type::I32},
-    {"levelNumber", &game.levelNumber, Type::U8},
-    {"backdropIndex", &game.backdropIndex, Type::U8},
-    {"pointsSinceLevel", &game.pointsSinceLevel, Type::U32},
-    {"scoreDirty", &game.scoreDirty, Type::I32},
-    {"idleClock", &game.idleClock, Type::I32},
-    {"bobClock", &game.bobClock, Type::I32},
-    {"vanishClock", &game.vanishClock, Type::I32},
-    {"snowMix", &game.snowMix, Type::I32},
-    {"tickPeriodMs", &game.tickPeriodMs, Type::U32},
-    {"busy", &game.busy, Type::U32},
-    {"screenWidth", &game.screenWidth, Type::I32},
-    {"screenHeight", &game.screenHeight, Type::I32},
-};
-constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
-// Cells and snow flakes are the fields past the scalars.
-constexpr int kCellField = kFieldCount;
-constexpr int kSnowField = kFieldCount + 1;
+void findKeys()
+{
+    for (int i = 0; i < stateKeyCount(); ++i) {
+        const StateKey& key = stateKeys()[i];
+        if (!key.settable)
+            continue;
+        if (key.type == KeyType::ScoreBlock)
+            blockKey = &key;
+        else if (numericCount < 64)
+            numericKeys[numericCount++] = &key;
+    }
+}
 
-// The values the rules compare against, and both ends of every type; each is
-// cast to the field's type, so the ends of the narrower types come out of
-// the wider ones.
+// Past the numeric keys: a cell, a snow flake, the score digits and the
+// best-scores block.
+enum Extra { kCell, kSnow, kScore, kBlock, kExtras };
+
+// The values the rules compare against, and both ends of every type, brought
+// into each field's range as the sim's `set` takes it.
 constexpr int64_t kExtremes[] = {
     std::numeric_limits<int32_t>::min(),
     std::numeric_limits<int32_t>::min() + 1,
-    -129, -128, -127, -2, -1, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 23, 24, 25, 26, 31, 32, 33,
+    -128, -127, -2, -1, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 23, 24, 25, 26, 31, 32, 33,
     99, 100, 126, 127, 128, 214, 215, 216, 253, 254, 255, 256,
     std::numeric_limits<int32_t>::max() - 7,
     std::numeric_limits<int32_t>::max() - 1,
@@ -154,31 +136,53 @@ constexpr int64_t kExtremes[] = {
 };
 constexpr int kExtremeCount = sizeof kExtremes / sizeof kExtremes[0];
 
-void setField(int field, int index, int64_t value)
+int64_t inRange(const StateKey& key, int64_t value)
 {
-    if (field == kCellField) {
-        game.playfield[index % kPlayfieldCells] = static_cast<int32_t>(value);
-        return;
+    long long low = 0, high = 0;
+    numericRange(key, low, high);
+    const int64_t span = static_cast<int64_t>(high) - low + 1;
+    return low + ((value - low) % span + span) % span;
+}
+
+// Sets field `field` (a numeric key, or numericCount + an Extra) from
+// `value`; `index` picks the cell or the flake, `bytes` the digits or the
+// block.
+void setField(int field, int index, int64_t value, const uint8_t* bytes = nullptr, size_t byteCount = 0)
+{
+    Command c;
+    c.op = Op::Set;
+    if (field < numericCount) {
+        c.field = numericKeys[field];
+        c.value = inRange(*c.field, value);
+    } else {
+        auto byte = [&](size_t i) { return byteCount ? bytes[i % byteCount] : static_cast<uint8_t>(value); };
+        switch (field - numericCount) {
+        case kCell:
+            c.op = Op::SetCell;
+            c.index = index % kPlayfieldCells;
+            c.value = static_cast<int32_t>(value);
+            break;
+        case kSnow:
+            c.op = Op::SetSnowDepth;
+            c.index = index % kSnowFlakes;
+            c.value = static_cast<int32_t>(value);
+            break;
+        case kScore:
+            c.op = index % 2 ? Op::SetLevel : Op::SetScore;
+            for (int i = 0; i < (index % 2 ? 2 : 5); ++i)
+                c.text += static_cast<char>('0' + byte(i) % 10);
+            break;
+        default:
+            c.field = blockKey;
+            for (int i = 0; i < kScoreBlockBytes; ++i) {
+                static const char kHex[] = "0123456789abcdef";
+                c.text += kHex[byte(i) >> 4];
+                c.text += kHex[byte(i) & 15];
+            }
+            break;
+        }
     }
-    if (field == kSnowField) {
-        game.snowDepth[index % kSnowFlakes] = static_cast<int32_t>(value);
-        return;
-    }
-    const Field& f = kFields[field % kFieldCount];
-    switch (f.type) {
-    case Type::I8:
-        *static_cast<int8_t*>(f.where) = static_cast<int8_t>(value);
-        break;
-    case Type::U8:
-        *static_cast<uint8_t*>(f.where) = static_cast<uint8_t>(value);
-        break;
-    case Type::I32:
-        *static_cast<int32_t*>(f.where) = static_cast<int32_t>(value);
-        break;
-    case Type::U32:
-        *static_cast<uint32_t*>(f.where) = static_cast<uint32_t>(value);
-        break;
-    }
+    applySetup(c);
 }
 
 // --- Running the game ------------------------------------------------------------
@@ -222,21 +226,28 @@ void saySweepCase()
                  sweepScreen);
 }
 
-// Each field at each extreme, in each screen, for a few ticks with both
-// steering keys; then the same with the piece's column, row and offset at
-// their ends together, the case the rules' index sums must survive.
+// Each field at each extreme, in each kind of screen, for a few ticks with
+// both steering keys; then the piece's column and row at their ends
+// together, the case the rules' index sums must survive.
 void sweep()
 {
     __sanitizer_set_death_callback(saySweepCase);
     // The picture screens share their handlers; one of each kind will do.
     static const ScreenState kScreens[] = {Splash, ThemeMenu, Playing, GameOver, FinalScores, Restart};
-    for (int field = 0; field <= kSnowField; ++field) {
-        sweepField = field < kFieldCount ? kFields[field].name : field == kCellField ? "a cell" : "a snow flake";
+    for (int field = 0; field < numericCount + kExtras; ++field) {
+        static const char* const kExtraNames[] = {"a cell", "a snow flake", "the score digits", "highScoreBlock"};
+        sweepField = field < numericCount ? numericKeys[field]->name : kExtraNames[field - numericCount];
+        // The index picks a cell or a flake, and the score or the level.
+        const bool indexed = field == numericCount + kCell || field == numericCount + kSnow;
+        const int indices = indexed ? 5 : field == numericCount + kScore ? 2 : 1;
         for (int64_t value : kExtremes) {
             sweepValue = value;
             for (ScreenState screen : kScreens) {
                 sweepScreen = screen;
-                for (int index : {0, 3, 31, 38, 79}) {
+                int left = indices;
+                for (int index : {0, 1, 31, 38, 79}) {
+                    if (left-- == 0)
+                        break;
                     startIn(screen);
                     setField(field, index, value);
                     for (int t = 0; t < (screen == Playing ? 12 : 4); ++t) {
@@ -246,21 +257,19 @@ void sweep()
                             key(false, t == 7 ? 0x25 : 0x27);
                         tick();
                     }
-                    if (field < kCellField)
-                        break;  // the index picks a cell or a flake only
                 }
             }
         }
     }
-    sweepField = "column, row and offset together";
+    sweepField = "column and row together";
     for (int64_t column : kExtremes)
         for (int64_t row : kExtremes)
-            for (int64_t offset : {0, 24}) {  // stays in its row, or drops a row or lands
+            for (int offset : {0, 24}) {  // stays in its row, or drops a row or lands
                 sweepValue = column;
                 startIn(Playing);
                 game.fallingPiece.column = static_cast<int32_t>(column);
                 game.fallingPiece.row = static_cast<int8_t>(row);
-                game.fallingPiece.dropOffset = static_cast<int32_t>(offset);
+                game.fallingPiece.dropOffset = offset;
                 game.leftCountdown = 1;
                 game.rightCountdown = 1;
                 tick();
@@ -273,16 +282,18 @@ void sweep()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    findKeys();
     sweep();
     return 0;
 }
 
 // A script: a start screen, then commands of a few bytes each until the
 // input ends or the program quits:
-//   0-3  tick N (1..64)          4  a refused tick     5  a tick without drawing
-//   6    key down CODE           7  key up CODE
-//   8    set FIELD to an extreme 9  set FIELD to 4 raw bytes
-//   10   set a cell or a flake   11 a tap (ends the script)
+//   0-3  tick N (1..64)            4  a refused tick     5  a tick without drawing
+//   6    key down CODE             7  key up CODE
+//   8    set FIELD INDEX to an extreme
+//   9    set FIELD INDEX to 4 raw bytes (digits and the block: the bytes that follow)
+//   10   a tap (ends the script)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     size_t at = 0;
@@ -291,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                           Splash,  ThemeMenu, GameTypeMenu};
     startIn(kStarts[next() % (sizeof kStarts / sizeof kStarts[0])]);
     while (at < size && !quitPosted) {
-        const uint8_t command = next() % 12;
+        const uint8_t command = next() % 11;
         switch (command) {
         case 0:
         case 1:
@@ -310,24 +321,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 7:
             key(command == 6, next());
             break;
-        case 8: {
-            const int field = next() % (kFieldCount + 2);
-            const int index = next();
-            setField(field, index, kExtremes[next() % kExtremeCount]);
-            break;
-        }
+        case 8:
         case 9: {
-            const int field = next() % kFieldCount;
+            const int field = next() % (numericCount + kExtras);
+            const int index = next();
+            if (command == 8) {
+                setField(field, index, kExtremes[next() % kExtremeCount]);
+                break;
+            }
             uint32_t raw = 0;
             for (int b = 0; b < 4; ++b)
                 raw = raw << 8 | next();
-            setField(field, 0, static_cast<int32_t>(raw));
-            break;
-        }
-        case 10: {
-            const bool cell = next() % 2 == 0;
-            const int index = next();
-            setField(cell ? kCellField : kSnowField, index, kExtremes[next() % kExtremeCount]);
+            setField(field, index, static_cast<int32_t>(raw), data + at, size - at);
             break;
         }
         default:
