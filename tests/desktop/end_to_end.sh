@@ -251,9 +251,9 @@ reach splash
 kill -TERM "$game_pid"
 wait_for_end "SIGTERM"
 
-note "without a display: exit 0 and one line"
+note "without a display: exit 1 and one line"
 DISPLAY= WAYLAND_DISPLAY= "$game" 2>"$work/nodisplay.err"
-[ $? -eq 0 ] || fail "with no display the game did not exit 0"
+[ $? -eq 1 ] || fail "with no display the game did not exit 1"
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "with no display the game said: $(cat "$work/nodisplay.err")"
 
 echo "PASS"
