@@ -7,12 +7,13 @@
 #include "game/playfield.h"
 #include "shell/screens.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/well_text.h"
 
 namespace {
 
-// Rows 1..8: columns of mixed colours with gaps for creatures to roll into,
-// and two columns that hold triples.
-constexpr const char* kDenseWell[8] = {
+// Columns of mixed colours with gaps for creatures to roll into, and two
+// columns that hold triples.
+const WellText kDenseWell = {
     "1.2.3.4", ".5.0.1.", "2.3.4.5", "0.1.2.3", "4450124", "1431203", "2421543", "3415213",
 };
 
@@ -26,12 +27,7 @@ void prepare()
     game.gameType = 2;
     game.fallStep = 3;
     game.moveDelay = 5;
-    for (CellCode& cell : game.playfield)
-        cell = kEmpty;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < kColumns; ++c)
-            if (kDenseWell[r][c] != '.')
-                game.playfield[(r + 1) * kColumns + c] = kDenseWell[r][c] - '0';
+    setWell(kDenseWell);
     std::memcpy(denseField, game.playfield, sizeof denseField);
 }
 

@@ -56,9 +56,23 @@ struct SoundAsset {
 const SoundAsset& soundAsset(int index);  // 0..4
 // nullptr for an unknown name.
 const SoundAsset* findSound(const char* name);
+// What each sound's WAVE file must be, in soundAsset order: uncompressed PCM,
+// one channel, at this rate and sample size, with exactly this many bytes of
+// samples.
+struct SoundFormat {
+    const char* name;
+    uint32_t rate;
+    uint16_t bits;
+    uint32_t dataBytes;
+};
+constexpr SoundFormat kSoundFormats[kSoundCount] = {
+    {"SOUND01", 11025, 8, 789},   {"SOUND02", 22050, 8, 13078}, {"SOUND03", 11025, 8, 8094},
+    {"SOUND04", 11025, 16, 1696}, {"SOUND05", 22050, 8, 1880},
+};
 
 // The game's font: glyphs for 0x20..0x7E and a placeholder at 0x7F.
 constexpr int kGlyphCount = 96;
+constexpr int kGlyphWidth = 16;
 constexpr int kGlyphHeight = 16;
 struct Glyph {
     uint8_t advance;
@@ -66,7 +80,23 @@ struct Glyph {
 };
 const Glyph& glyph(char16_t code);
 
-// The program icon as 32-bit RGBA, for hosts that set a window icon.
+// A glyph advances one blank column past its right-most ink column; one
+// with no ink, such as the space, by 4.
+constexpr int glyphAdvance(int rightmostInk)
+{
+    return rightmostInk < 0 ? 4 : rightmostInk + 2;
+}
+
+// The font is drawn as one sheet of glyph cells, 16 to a row, code 0x20 at
+// the top left; any index but 0 is ink.
+constexpr int kFontSheetColumns = 16;
+constexpr int kFontSheetWidth = kFontSheetColumns * kGlyphWidth;                  // 256
+constexpr int kFontSheetHeight = kGlyphCount / kFontSheetColumns * kGlyphHeight;  // 96
+
+// The icon is drawn at each of these sizes; the program carries the one of
+// kIconSize pixels as 32-bit RGBA, for hosts that set a window icon.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int kIconSize = 48;
 struct IconImage {
     int size;
     const uint8_t* rgba;

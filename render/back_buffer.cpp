@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/assets.h"
+#include "render/blit_kernels.h"
 
 uint8_t backBuffer[kBufferBytes];
 
@@ -15,46 +16,102 @@ constexpr int kBackdropCopyBytes = 63120;  // buffer rows 7..269
 constexpr int kBackdropCopyFrom = 63360;
 
 struct PaletteTable {
-    Rgb colours[256];
+    Rgb colours[kPaletteSize];
     constexpr PaletteTable() : colours()
     {
-        for (int i = 0; i < 216; ++i)
-            colours[i] = Rgb{static_cast<uint8_t>(51 * (i % 6)), static_cast<uint8_t>(51 * ((i / 6) % 6)),
-                             static_cast<uint8_t>(51 * (i / 36))};
-        for (int i = 216; i < 256; ++i)
-            colours[i] = Rgb{0, 0, 0};
+        for (int i = 0; i < kPaletteSize; ++i)
+            colours[i] = paletteColour(i);
     }
 };
 
 constexpr PaletteTable kPalette;
 
-// Eight bytes at a time, reversed in a register: the copies stay one linear
-// pass but need no byte shuffles the baseline instruction set lacks.
-uint64_t loadReversed(const uint8_t* lastOfEight)
+const BlitKernels* bestKernels()
 {
-    uint64_t v;
-    std::memcpy(&v, lastOfEight - 7, sizeof v);
-    return __builtin_bswap64(v);
+    int count = 0;
+    const BlitKernels* const* sets = availableKernels(count);
+    return sets[count - 1];
 }
 
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-constexpr uint64_t kHigh = 0x8080808080808080ULL;
+const BlitKernels* kernels = bestKernels();
 
-// Eight pixels of `v` over eight of `d`, where a 0 byte of `v` is transparent.
-uint64_t mergeOpaque(uint64_t v, uint64_t d)
+// Which sprite rows hold any ink: the rows outside are never touched.
+struct Ink {
+    int first, last;  // first > last: nothing at all
+};
+
+Ink scanInk(const uint8_t* sprite)
 {
-    // A byte's high bit is set here exactly when its byte of v is not 0.
-    const uint64_t nonZero = (((v & kLow7) + kLow7) | v) & kHigh;
-    const uint64_t keep = (nonZero >> 7) * 0xFF;
-    return (v & keep) | (d & ~keep);
+    auto inked = [sprite](int r) {
+        for (int c = 0; c < kSpriteWidth; ++c)
+            if (sprite[r * kSpriteWidth + c] != 0)
+                return true;
+        return false;
+    };
+    Ink ink{0, kSpriteHeight - 1};
+    while (ink.first <= ink.last && !inked(ink.first))
+        ++ink.first;
+    while (ink.last >= ink.first && !inked(ink.last))
+        --ink.last;
+    return ink;
 }
 
-void copyReversed(uint8_t* out, const uint8_t* in, int count)
+const Ink& catalogueInk(int id)
 {
-    for (int k = 0; k < count; k += 8) {
-        const uint64_t v = loadReversed(in - k);
-        std::memcpy(out + k, &v, sizeof v);
+    static const auto table = [] {
+        struct {
+            Ink ink[kSpriteCount];
+        } t{};
+        for (int i = 0; i < kSpriteCount; ++i)
+            t.ink[i] = scanInk(sprite(i));
+        return t;
+    }();
+    return table.ink[id];
+}
+
+Ink inkOf(const uint8_t* s)
+{
+    for (int id = 0; id < kSpriteCount; ++id)
+        if (s == sprite(id))
+            return catalogueInk(id);
+    return scanInk(s);
+}
+
+uint8_t* rowStart(int x, int y)
+{
+    return backBuffer + (kBufferHeight - 1 - y) * kBufferWidth + x;
+}
+
+// Whether sprite rows first .. last at (x, y) lie wholly inside the buffer.
+bool inside(int x, int y, int first, int last)
+{
+    return x >= 0 && x + kSpriteWidth <= kBufferWidth && y + first >= 0 && y + last < kBufferHeight;
+}
+
+void drawClipped(const uint8_t* sprite, const Ink& ink, int x, int y)
+{
+    const int from = x < 0 ? -x : 0;
+    const int to = x + kSpriteWidth > kBufferWidth ? kBufferWidth - x : kSpriteWidth;
+    for (int r = ink.first; r <= ink.last; ++r) {
+        const int by = y + r;
+        if (by < 0 || by >= kBufferHeight)
+            continue;
+        const uint8_t* src = sprite + r * kSpriteWidth;
+        uint8_t* row = backBuffer + (kBufferHeight - 1 - by) * kBufferWidth;
+        for (int c = from; c < to; ++c)
+            if (src[c] != 0)
+                row[x + c] = src[c];
     }
+}
+
+void drawInked(const uint8_t* sprite, const Ink& ink, int x, int y)
+{
+    if (ink.first > ink.last)
+        return;
+    if (inside(x, y, ink.first, ink.last))
+        kernels->mergeRows(rowStart(x, y + ink.first), sprite, ink.first, ink.last);
+    else
+        drawClipped(sprite, ink, x, y);
 }
 
 }  // namespace
@@ -76,65 +133,58 @@ void createBackBuffer()
 // so it is kept.
 void drawPicture(const uint8_t* picture)
 {
-    copyReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
+    kernels->copyReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
 }
 
 void overlayPicture(const uint8_t* picture)
 {
-    uint8_t* out = backBuffer + kCopyStart;
-    const uint8_t* in = picture + kPictureCopyFrom;
-    for (int k = 0; k < kPictureCopyBytes; k += 8) {
-        const uint64_t v = loadReversed(in - k);
-        uint64_t d;
-        std::memcpy(&d, out + k, sizeof d);
-        const uint64_t result = mergeOpaque(v, d);
-        std::memcpy(out + k, &result, sizeof result);
-    }
+    kernels->overlayReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
 }
 
 void drawBackdrop(const uint8_t* picture)
 {
-    copyReversed(backBuffer + kCopyStart, picture + kBackdropCopyFrom, kBackdropCopyBytes);
+    kernels->copyReversed(backBuffer + kCopyStart, picture + kBackdropCopyFrom, kBackdropCopyBytes);
 }
 
-static_assert(kSpriteWidth == 3 * 8, "a sprite row is merged as three words");
+static_assert(kPictureCopyBytes % 16 == 0 && kBackdropCopyBytes % 16 == 0, "the copies step 16 bytes at a time");
 
 void drawSprite(const uint8_t* sprite, int x, int y)
 {
-    // Almost every sprite lies wholly inside the buffer, and most of them are
-    // mostly see-through (eyes, bubble, flake): skip rows with no opaque byte
-    // whole, and merge the others eight pixels at a time with no edge tests
-    // and no branch per word.
-    if (x >= 0 && y >= 0 && x + kSpriteWidth <= kBufferWidth && y + kSpriteHeight <= kBufferHeight) {
-        uint8_t* row = backBuffer + (kBufferHeight - 1 - y) * kBufferWidth + x;
-        for (int r = 0; r < kSpriteHeight; ++r, row -= kBufferWidth, sprite += kSpriteWidth) {
-            uint64_t v[3];
-            std::memcpy(v, sprite, sizeof v);
-            if ((v[0] | v[1] | v[2]) == 0)
-                continue;
-            for (int w = 0; w < 3; ++w) {
-                uint64_t d;
-                std::memcpy(&d, row + 8 * w, sizeof d);
-                d = mergeOpaque(v[w], d);
-                std::memcpy(row + 8 * w, &d, sizeof d);
-            }
-        }
+    drawInked(sprite, inkOf(sprite), x, y);
+}
+
+void drawCatalogueSprite(int id, int x, int y)
+{
+    drawInked(sprite(id), catalogueInk(id), x, y);
+}
+
+void drawCataloguePair(int bodyId, int topId, int x, int y)
+{
+    const Ink& body = catalogueInk(bodyId);
+    const Ink& top = catalogueInk(topId);
+    const int first = body.first < top.first ? body.first : top.first;
+    const int last = body.last > top.last ? body.last : top.last;
+    if (top.first > top.last || body.first > body.last || !inside(x, y, first, last)) {
+        drawInked(sprite(bodyId), body, x, y);
+        drawInked(sprite(topId), top, x, y);
         return;
     }
-    for (int r = 0; r < kSpriteHeight; ++r) {
-        const int by = y + r;
-        if (by < 0 || by >= kBufferHeight)
-            continue;
-        const uint8_t* src = sprite + r * kSpriteWidth;
-        uint64_t v[3];
-        std::memcpy(v, src, sizeof v);
-        if ((v[0] | v[1] | v[2]) == 0)
-            continue;
-        uint8_t* row = backBuffer + (kBufferHeight - 1 - by) * kBufferWidth;
-        for (int c = 0; c < kSpriteWidth; ++c) {
-            const int bx = x + c;
-            if (src[c] != 0 && bx >= 0 && bx < kBufferWidth)
-                row[bx] = src[c];
+    kernels->mergeRowPairs(rowStart(x, y + first), sprite(bodyId), sprite(topId), first, last, top.first, top.last);
+}
+
+bool useBlitKernels(const char* name)
+{
+    int count = 0;
+    const BlitKernels* const* sets = availableKernels(count);
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(sets[i]->name, name) == 0) {
+            kernels = sets[i];
+            return true;
         }
-    }
+    return false;
+}
+
+const char* blitKernelsName()
+{
+    return kernels->name;
 }

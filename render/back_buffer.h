@@ -3,18 +3,16 @@
 
 #include <cstdint>
 
+#include "render/palette.h"
+
 constexpr int kBufferWidth = 240;
 constexpr int kBufferHeight = 336;
 constexpr int kBufferBytes = kBufferWidth * kBufferHeight;  // 80,640
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
 // Bottom row first: buffer pixel (x, y) is byte (335 - y) * 240 + x.
 extern uint8_t backBuffer[kBufferBytes];
 
-// 0..215 a 6 x 6 x 6 cube with red fastest, 216..255 black.
+// The table of paletteColour, for hosts that convert a whole frame.
 const Rgb* palette();
 
 inline uint8_t& bufferPixel(int x, int y)
@@ -32,3 +30,14 @@ void overlayPicture(const uint8_t* picture);
 void drawBackdrop(const uint8_t* picture);
 // Top-left pixel at (x, y); index 0 is transparent, the buffer's edges clip.
 void drawSprite(const uint8_t* sprite, int x, int y);
+// drawSprite of a catalogue sprite, by its SpriteId.
+void drawCatalogueSprite(int id, int x, int y);
+// The same as drawing `bodyId` and then `topId` at (x, y), in one pass over
+// the buffer: a creature with its eyes or its speech bubble.
+void drawCataloguePair(int bodyId, int topId, int x, int y);
+
+// The copies run on the widest loops this CPU has, and every set of loops
+// writes the same bytes. Tests pick each set in turn by name ("plain",
+// "vector", "ssse3", "avx2"); false when this build or this CPU has no such set.
+bool useBlitKernels(const char* name);
+const char* blitKernelsName();

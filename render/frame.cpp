@@ -103,15 +103,16 @@ void drawAndAdvanceCells()
         const int y = 19 + 24 * (j / 7) + bob;
         const int32_t code = game.playfield[j];
         if (isColour(code)) {
-            drawSprite(sprite(code), x, y);
             const int overlay = creatureOverlay(j, code, bubbles);
             if (overlay >= 0)
-                drawSprite(sprite(overlay), x, y);
+                drawCataloguePair(code, overlay, x, y);
+            else
+                drawCatalogueSprite(code, x, y);
         } else if (code >= 6 && code <= 254) {
             // Advancing here, cell by cell, is what decides the eyes: each
             // vanishing cell looks the way the clock stands when it is drawn.
             advanceVanishingCell(j);
-            drawSprite(sprite(vanishOverlay()), x, y);
+            drawCatalogueSprite(vanishOverlay(), x, y);
         }
     }
 }
@@ -129,19 +130,22 @@ void drawFallingPiece()
         return;
     const int x = clampedPosition(8 + 24LL * piece.column);
     const int y = clampedPosition(24LL * piece.row + piece.dropOffset - 5);
-    drawSprite(sprite(piece.colour), x, y);
+    drawCatalogueSprite(piece.colour, x, y);
 }
 
 void drawPreview()
 {
     if (isColour(game.nextColour))
-        drawSprite(sprite(game.nextColour), 200, 16);
+        drawCatalogueSprite(game.nextColour, 200, 16);
 }
 
 void drawScoreLine()
 {
+    // The score changes a few times a minute and the line is drawn 25 times a
+    // second.
+    static TextCache cache;
     const TextRect rect{18, 16, 240, 36};
-    drawText(game.scoreLine, kScoreLineUnits, rect, kTextWhite, kTextBlack);
+    drawTextCached(cache, game.scoreLine, kScoreLineUnits, rect, kTextWhite, kTextBlack);
 }
 
 void moveAndDrawSnow()
@@ -154,7 +158,7 @@ void moveAndDrawSnow()
         if (depth > 216 + s % 8)
             depth = 0;
         game.snowMix = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(b) + 1u) % 32u);
-        drawSprite(sprite(Snowflake), 5 * i - 16, 17 + depth);
+        drawCatalogueSprite(Snowflake, 5 * i - 16, 17 + depth);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/desktop/score_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -78,6 +79,10 @@ int syncFile(int fd)
     return 0;
 }
 
+constexpr char kTempMark[] = ".tmp-";
+constexpr size_t kTempSuffix = 8;
+constexpr time_t kStaleSeconds = 60;
+
 std::string tempName(const std::string& name)
 {
     static unsigned counter = 0;
@@ -87,12 +92,51 @@ std::string tempName(const std::string& name)
                    (static_cast<uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string suffix;
-    for (int i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < kTempSuffix; ++i) {
         suffix += kChars[mix % 36];
         mix /= 36;
     }
     // Hidden, and never the name a load looks for.
-    return "." + name + ".tmp-" + suffix;
+    return "." + name + kTempMark + suffix;
+}
+
+bool isTempName(const char* entry, const std::string& name)
+{
+    const std::string prefix = "." + name + kTempMark;
+    const size_t length = std::strlen(entry);
+    if (length != prefix.size() + kTempSuffix || prefix.compare(0, prefix.size(), entry, prefix.size()) != 0)
+        return false;
+    for (const char* c = entry + prefix.size(); *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// A save killed before its rename leaves its temporary file behind. Removes
+// ours that are old enough that no save can still be writing them; a save
+// of another game running at this moment keeps its own.
+void removeStaleTemps(int dir, const std::string& name)
+{
+    const int copy = ::dup(dir);
+    if (copy < 0)
+        return;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTempName(entry->d_name, name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtim.tv_sec < now.tv_sec - kStaleSeconds)
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 class Fd {
@@ -150,6 +194,21 @@ bool ScoreStore::fail(const std::string& where, int error)
     return false;
 }
 
+bool ScoreStore::cannotRead(int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return fail(path_, error);  // nothing there: the first save makes it
+    // Something is there that the game cannot use. It may hold the scores of
+    // earlier runs, so this run's defaults never go over it.
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        refusal_ = path_ + " is not a regular file";
+    else
+        refusal_ = path_ + " cannot be read: " + std::strerror(error);
+    error_ = refusal_;
+    return false;
+}
+
 bool ScoreStore::openRead()
 {
     mode_ = Mode::Closed;
@@ -162,14 +221,14 @@ bool ScoreStore::openRead()
     // elsewhere. O_NONBLOCK: a pipe planted there cannot stall start-up.
     Fd fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
-        return fail(path_, errno);
+        return cannotRead(errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return fail(path_, errno);
+        return cannotRead(errno);
     // A folder or a device is no best-scores file: keep the defaults rather
     // than read it as an empty one.
     if (!S_ISREG(st.st_mode))
-        return fail(path_, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return cannotRead(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     uint8_t chunk[kReadLimit];
     while (bytes_.size() < kReadLimit) {
         const ssize_t n = ::read(fd.get(), chunk, kReadLimit - bytes_.size());
@@ -178,7 +237,7 @@ bool ScoreStore::openRead()
         if (n < 0) {
             const int error = errno;
             bytes_.clear();
-            return fail(path_, error);
+            return cannotRead(error);
         }
         if (n == 0)
             break;
@@ -229,6 +288,10 @@ bool ScoreStore::commit()
     // Everything happens relative to the folder opened once here, so the
     // temporary file and the rename stay in the one folder even if a link on
     // the way is changed meanwhile.
+    if (!refusal_.empty()) {
+        error_ = refusal_;
+        return false;
+    }
     const std::string folder = folderOf(path_);
     const std::string name = nameOf(path_);
     if (name.empty())
@@ -238,6 +301,14 @@ bool ScoreStore::commit()
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return fail(folder, errno);
+    // Only a regular file is ever replaced; whatever else appeared at the
+    // file's place since the load is left alone too.
+    struct stat there {};
+    if (::fstatat(dir.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(there.st_mode)) {
+        error_ = path_ + " is not a regular file";
+        return false;
+    }
+    removeStaleTemps(dir.get(), name);
 
     std::string temp;
     int fdValue = -1;
@@ -266,8 +337,8 @@ bool ScoreStore::commit()
         return abandon(error);
     if (const int error = file.close())
         return abandon(error);
-    // renameat replaces whatever has the file's name, a link included,
-    // without following it.
+    // renameat replaces whatever has the file's name without following it,
+    // should a link have slipped in since the test above.
     if (int error = fault(Step::Rename);
         error || ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0)
         return abandon(error ? error : errno);

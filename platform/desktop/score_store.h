@@ -18,7 +18,9 @@ public:
     const std::string& path() const { return path_; }
 
     // Fails (and the game keeps its defaults) when there is no regular file
-    // at the path; a link at the path is not followed.
+    // at the path; a link at the path is not followed. When something is
+    // there that cannot be read as a regular file, every later save of this
+    // store fails too, and leaves it as it is.
     bool openRead();
     int readByte();  // -1 past the end
     // Fails only when there is no path; the bytes are kept until close.
@@ -31,6 +33,9 @@ public:
 
     // Why the last open or close failed, naming the path.
     const std::string& lastError() const { return error_; }
+    // Whether the load found something it could not read, so that no save
+    // is made.
+    bool savesRefused() const { return !refusal_.empty(); }
 
     // The steps of a commit, for tests that make one of them fail or stop
     // the process there. The hook answers 0 to go on, or an errno value that
@@ -46,6 +51,7 @@ public:
 private:
     enum class Mode { Closed, Reading, Writing };
     bool fail(const std::string& where, int error);
+    bool cannotRead(int error);
     int fault(Step step) const { return faultHook_ ? faultHook_(step) : 0; }
     bool commit();
 
@@ -54,5 +60,6 @@ private:
     std::vector<uint8_t> bytes_;
     size_t readAt_ = 0;
     std::string error_;
+    std::string refusal_;
     std::function<int(Step)> faultHook_;
 };

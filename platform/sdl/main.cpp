@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -22,11 +23,13 @@
 #include "game/game_state.h"
 #include "shell/app.h"
 #include "shell/window.h"
+#include "platform/desktop/replay_session.h"
 #include "platform/desktop/score_store.h"
 #include "seam/host.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/options.h"
+#include "platform/sdl/playback.h"
 #include "platform/sdl/player_controls.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_channel.h"
@@ -448,7 +451,16 @@ void translate(const SDL_Event& e)
 
 bool desktopFindRunningInstance()
 {
-    return d.instance.start(SingleInstance::defaultFolder()) == SingleInstance::Outcome::Signalled;
+    switch (d.instance.start(SingleInstance::defaultFolder())) {
+    case SingleInstance::Outcome::Signalled:
+        return true;
+    case SingleInstance::Outcome::NotAnswering:
+        // Ends as a second start does, rather than open a second window.
+        std::fprintf(stderr, "wobblix: the game is already running but does not answer\n");
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool desktopOpenDisplayAndDevices()
@@ -676,7 +688,8 @@ void desktopWriteScoreByte(uint8_t byte)
 void desktopCloseScoreFile()
 {
     if (!d.store.close() && d.scoreMode == ScoreFileMode::Write)
-        std::fprintf(stderr, "wobblix: the best scores were not saved: %s\n", d.store.lastError().c_str());
+        std::fprintf(stderr, "wobblix: the best scores %s: %s\n",
+                     d.store.savesRefused() ? "will not be saved" : "were not saved", d.store.lastError().c_str());
 }
 
 const Host kDesktopHost = {
@@ -700,23 +713,45 @@ const Host kDesktopHost = {
     .closeScoreFile = desktopCloseScoreFile,
 };
 
+// While a replay plays, SDL's events serve the window alone.
+void windowEventOnly(const SDL_Event& e)
+{
+    translate(e);
+    d.pending.clear();
+    d.pendingAt = 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a save fails with EFBIG, like a full disk,
+    // instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options options;
     const ParseResult parsed = parseOptions(argc, argv, options);
     if (parsed.outcome == ParseResult::Outcome::Exit) {
         std::fputs(parsed.message.c_str(), parsed.toStderr ? stderr : stdout);
         return parsed.exitCode;
     }
+    const bool watching = !options.replayPath.empty();
+    if (watching && !loadPlayback(options.replayPath, options.replaySpeed))
+        return 2;
     if (const char* file = SDL_getenv("WOBBLIX_TICK_COUNT_FILE"))
         d.tickCountFile = file;
     d.controls.begin(SettingsFile(SettingsFile::defaultPath()), options);
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);
+    ReplaySession replay;
+    if (watching)
+        installHost(&playbackHost(kDesktopHost, {windowEventOnly, nowUs, [] { return d.window; }}));
+    else if (options.record)
+        startRecording(kDesktopHost, replay, "wobblix " WOBBLIX_VERSION);
     int code = appMain();
+    finishRecording();
+    if (watching)
+        code = finishPlayback();
     // A game that cannot be seen has not run: that is a failure to start.
     if (d.noDisplay)
         code = 1;

@@ -78,8 +78,10 @@ EOF
 window=
 scale=
 
+launch=()  # what the game is started under, if anything
+game_args=()  # options for the game, if any
 start_game() {
-  "$game" "$@" 2>"$work/game.err" &
+  "${launch[@]}" "$game" "${game_args[@]}" "$@" 2>"$work/game.err" &
   game_pid=$!
   window=
   for _ in $(seq 100); do
@@ -189,6 +191,29 @@ xwd -silent -id "$window" | convert xwd:- "png:$work/b.png"
 [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
   fail "the game stood still after the second start"
 
+note "with the running game stopped, six more starts each give up within about two seconds and exit 0"
+kill -STOP "$game_pid"
+before=$(date +%s%N)
+starts=()
+for i in 1 2 3 4 5 6; do
+  timeout 10 "$game" 2>"$work/stopped-$i.err" &
+  starts+=($!)
+done
+for i in 1 2 3 4 5 6; do
+  wait "${starts[$((i - 1))]}"
+  status=$?
+  [ "$status" -eq 0 ] || fail "start $i beside a stopped game exited $status: $(cat "$work/stopped-$i.err")"
+  [ "$(cat "$work/stopped-$i.err")" = "wobblix: the game is already running but does not answer" ] ||
+    fail "start $i beside a stopped game said: $(cat "$work/stopped-$i.err")"
+done
+elapsed=$((($(date +%s%N) - before) / 1000000))
+kill -CONT "$game_pid"
+[ "$elapsed" -lt 4000 ] || fail "the starts beside a stopped game took $elapsed ms"
+[ "$(xdotool search --name '^Wobblix V3\.1$' | wc -l)" -eq 1 ] || fail "a second window appeared"
+note "(they took $elapsed ms)"
+timeout 10 "$game" 2>"$work/second.err" || fail "a start after the game went on exited $?: $(cat "$work/second.err")"
+[ -s "$work/second.err" ] && fail "a start after the game went on said: $(cat "$work/second.err")"
+
 [ -s "$SDL_DISKAUDIOFILE" ] || fail "nothing came out of the sound device"
 [ "$(tr -d '\000' <"$SDL_DISKAUDIOFILE" | head -c 1 | wc -c)" -eq 1 ] || fail "the menu keys played no sound"
 
@@ -260,7 +285,45 @@ reach splash
 kill -TERM "$game_pid"
 wait_for_end "SIGTERM"
 
-# --- 4: the window's own keys -----------------------------------------------------
+# --- 4: best-scores files that cannot be used -------------------------------------
+tap_the_game() {
+  xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
+  wait_for_end "the tap"
+  [ "$code" -eq 0 ] || fail "the tap ended the game with $code"
+}
+
+note "a link at the best-scores file's place: the game plays, never saves over it, and says why"
+rm -f "$scores"
+printf 'precious' >"$work/elsewhere.dat"
+ln -s "$work/elsewhere.dat" "$scores"
+start_game
+into_a_game
+tap_the_game
+[ -L "$scores" ] && [ "$(readlink "$scores")" = "$work/elsewhere.dat" ] || fail "the save replaced the link"
+[ "$(cat "$work/elsewhere.dat")" = precious ] || fail "the save wrote through the link"
+[ "$(cat "$work/game.err")" = "wobblix: the best scores will not be saved: $scores is not a regular file" ] ||
+  fail "the game said: $(cat "$work/game.err")"
+rm -f "$scores"
+
+note "under a file-size limit a save fails, the old file stays, and the game ends with 0"
+printf 'set screenState 7\ntick 1\n' | "$sim" --score-file "$scores" || fail "the sim could not write a table"
+cp "$scores" "$work/old.dat"
+old_inode=$(stat -c %i "$scores")
+# No sound file this time: it would outgrow the limit before any save.
+launch=(env SDL_AUDIODRIVER=dummy prlimit --fsize=190)  # the 199-byte save goes past it; the message does not
+game_args=(--no-record)  # a replay would outgrow the limit first, and so would its message
+start_game
+launch=()
+game_args=()
+into_a_game
+tap_the_game
+cmp -s "$scores" "$work/old.dat" && [ "$(stat -c %i "$scores")" = "$old_inode" ] ||
+  fail "the failed save replaced the best-scores file"
+grep -qxF "wobblix: the best scores were not saved: $scores: File too large" "$work/game.err" ||
+  fail "the game said: $(cat "$work/game.err")"
+[ "$(ls -A "$(dirname "$scores")")" = Wobblix.dat ] || fail "the failed save left files behind"
+
+# --- 5: the window's own keys -----------------------------------------------------
 note "in the game-type menu, keys it would read as 'right' but the window keeps never reach it"
 rm -f "$scores"
 start_game
@@ -343,7 +406,7 @@ xdotool click 1
 wait_for_end "the second click"
 [ "$code" -eq 0 ] || fail "the second click ended the game with $code"
 
-# --- 5: the command line -----------------------------------------------------------
+# --- 6: the command line -----------------------------------------------------------
 note "--help, --version and a bad option"
 "$game" --help >"$work/help.out" 2>"$work/help.err"
 [ $? -eq 0 ] || fail "--help did not exit 0"

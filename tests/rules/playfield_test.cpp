@@ -8,8 +8,10 @@
 #include "game/playfield.h"
 #include "shell/screens.h"
 #include "render/back_buffer.h"
-#include "tests/rules/well_text.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/score_text.h"
+#include "tests/support/well_text.h"
 
 namespace {
 

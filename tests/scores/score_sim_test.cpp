@@ -167,6 +167,25 @@ TEST(ScoresEndToEnd, ATapSavesDuringAGameAndNowhereElse)
     EXPECT_FALSE(fs::exists(over));
 }
 
+TEST(ScoresEndToEnd, AFileSizeLimitFailsTheSaveAndTheGamePlaysOn)
+{
+    // Under a file-size limit a write past it raises SIGXFSZ, which would
+    // end the program mid-save; ignored, the write fails like any other.
+    // The script's last line is an error on purpose: its message shows that
+    // the sim ran on to the end.
+    TempDir dir;
+    const fs::path file = dir / "Wobblix.dat";
+    const std::string old = fileBlock(withScore(kDefaults, "00075"));
+    writeFileBytes(file, old);
+    const ProcessResult r =
+        runProcess({"/usr/bin/prlimit", "--fsize=100", WOBBLIX_SIM, "--score-file", file.string()},
+                   "set screenState 7\ntick 3\nbogus\n");
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err, "wobblix-sim: line 3: unknown command 'bogus'\n");
+    EXPECT_EQ(readFileBytes(file), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(ScoresEndToEnd, ShortLongAndDamagedFilesLoadAndSaveAsTheyAre)
 {
     TempDir dir;

@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sched.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "game/game_state.h"
@@ -81,6 +85,56 @@ int inChild(const std::function<int()>& body)
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Like inChild, but as root the child first becomes an unprivileged user:
+// root reads and writes past every permission. What the body puts in `said`
+// comes back in the answer's second part.
+std::pair<int, std::string> asUser(const std::function<int(std::string& said)>& body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {-1, std::strerror(errno)};
+    const int status = inChild([&] {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            return 99;
+        std::string said;
+        const int code = body(said);
+        if (::write(pipeFds[1], said.data(), said.size()) < 0)
+            return 98;
+        return code;
+    });
+    ::close(pipeFds[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    return {status, said};
+}
+
+// What lies at a path, without following a link: its type, its mode, and
+// what it holds or points to.
+std::string describe(const fs::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "nothing";
+    std::string text = std::to_string(st.st_mode) + " ";
+    if (S_ISLNK(st.st_mode)) {
+        const fs::path target = fs::read_symlink(path);
+        text += "-> " + target.string() + " " + describe(target);
+    } else if (S_ISREG(st.st_mode)) {
+        ::chmod(path.c_str(), st.st_mode | S_IRUSR);
+        text += readFileBytes(path);
+        ::chmod(path.c_str(), st.st_mode);
+    } else if (S_ISDIR(st.st_mode)) {
+        for (const auto& entry : fs::directory_iterator(path))
+            text += entry.path().filename().string() + " ";
+    }
+    return text;
 }
 
 class ScoreFolder : public ::testing::Test {
@@ -208,26 +262,6 @@ TEST_F(ScoreFolder, TheTemporaryFileIsNewPrivateAndBesideTheOldOne)
     EXPECT_EQ(strayFiles(folder), 0);
 }
 
-TEST_F(ScoreFolder, ALinkAtTheFilesPlaceIsReplacedNeverFollowed)
-{
-    for (bool dangling : {false, true}) {
-        SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
-        const fs::path victim = dir / (dangling ? "nothing-here" : "victim");
-        if (!dangling)
-            writeFileBytes(victim, "precious");
-        fs::remove(file);
-        fs::create_symlink(victim, file);
-        ScoreStore store(file);
-        ASSERT_TRUE(save(store, fresh)) << store.lastError();
-        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file)));
-        EXPECT_EQ(readFileBytes(file), fresh);
-        if (dangling)
-            EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
-        else
-            EXPECT_EQ(readFileBytes(victim), "precious");
-    }
-}
-
 TEST_F(ScoreFolder, ALinkedFolderIsTheUsersOwnAndBothFilesStayInIt)
 {
     // The data folder may be a link the user made (to a synced folder, say):
@@ -240,6 +274,191 @@ TEST_F(ScoreFolder, ALinkedFolderIsTheUsersOwnAndBothFilesStayInIt)
     ASSERT_TRUE(save(store, fresh)) << store.lastError();
     EXPECT_EQ(readFileBytes(real / "Wobblix.dat"), fresh);
     EXPECT_EQ(strayFiles(real), 0);
+}
+
+TEST_F(ScoreFolder, ASaveRemovesOurOwnTemporaryFilesLeftByKilledSaves)
+{
+    // A kill between the temporary file and the rename leaves the file
+    // behind; the next save clears such files once they are a minute old,
+    // and nothing else: a save of another game at that moment is not
+    // disturbed, and no file of another name or another user is touched.
+    const int status = inChild([&] {
+        ScoreStore store(file);
+        store.setFaultHook([](Step step) {
+            if (step == Step::Rename)
+                ::kill(::getpid(), SIGKILL);
+            return 0;
+        });
+        save(store, fresh);
+        return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    ASSERT_EQ(strayFiles(folder), 1);
+    std::string leftover;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "Wobblix.dat")
+            leftover = entry.path().filename().string();
+
+    enum class Kind { File, Link, Folder, OthersFile };
+    const struct {
+        std::string name;
+        int ageSeconds;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {leftover, 120, Kind::File, true},
+        {".Wobblix.dat.tmp-abcdefgh", 61, Kind::File, true},
+        {".Wobblix.dat.tmp-0a1b2c3d", 86400 * 400, Kind::File, true},
+        {".Wobblix.dat.tmp-freshnow", 5, Kind::File, false},
+        {".Wobblix.dat.tmp-abcdefg", 120, Kind::File, false},
+        {".Wobblix.dat.tmp-abcdefghi", 120, Kind::File, false},
+        {".Wobblix.dat.tmp-ABCDEFGH", 120, Kind::File, false},
+        {"Wobblix.dat.tmp-abcdefgh", 120, Kind::File, false},
+        {".Other.dat.tmp-abcdefgh", 120, Kind::File, false},
+        {".Wobblix.dat.tmp-linklink", 120, Kind::Link, false},
+        {".Wobblix.dat.tmp-foldered", 120, Kind::Folder, false},
+        {".Wobblix.dat.tmp-someones", 120, Kind::OthersFile, false},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.name;
+        if (c.kind == Kind::Link)
+            fs::create_symlink(file, path);
+        else if (c.kind == Kind::Folder)
+            fs::create_directory(path);
+        else if (path.filename() != leftover)
+            writeFileBytes(path, "x");
+        if (c.kind == Kind::OthersFile && root) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const timespec then[2] = {{now.tv_sec - c.ageSeconds, 0}, {now.tv_sec - c.ageSeconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), then, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
+
+    ScoreStore store(file);
+    ASSERT_TRUE(save(store, fresh)) << store.lastError();
+    EXPECT_EQ(readFileBytes(file), fresh);
+    for (const auto& c : cases) {
+        const bool others = c.kind == Kind::OthersFile;
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed && (root || !others)) << c.name;
+    }
+}
+
+// --- What a save must never replace -------------------------------------------
+
+enum class Thing { Unreadable, LinkToAFile, DanglingLink, Pipe, Socket, Device, Folder };
+
+// Makes one of the things a best-scores file's place may hold; false when
+// this machine cannot (no device nodes in a container, say).
+bool make(Thing thing, const std::string& file, const fs::path& elsewhere, const std::string& bytes)
+{
+    switch (thing) {
+    case Thing::Unreadable:
+        writeFileBytes(file, bytes);
+        return ::chmod(file.c_str(), 0) == 0;
+    case Thing::LinkToAFile:
+        writeFileBytes(elsewhere, bytes);
+        fs::create_symlink(elsewhere, file);
+        return true;
+    case Thing::DanglingLink:
+        fs::create_symlink(elsewhere, file);
+        return true;
+    case Thing::Pipe:
+        return ::mkfifo(file.c_str(), 0600) == 0;
+    case Thing::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (file.size() >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    case Thing::Device:
+        return ::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+    case Thing::Folder:
+        fs::create_directory(file);
+        writeFileBytes(fs::path(file) / "inside", bytes);
+        return true;
+    }
+    return false;
+}
+
+TEST_F(ScoreFolder, WhatTheLoadCouldNotReadIsNeverReplaced)
+{
+    // The game starts with the built-in table, and no save of that run may
+    // put it over what is there: it may be the only copy of the old scores.
+    const struct {
+        Thing thing;
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {Thing::Unreadable, "a file it may not read", "cannot be read: Permission denied"},
+        {Thing::LinkToAFile, "a link to a file", "is not a regular file"},
+        {Thing::DanglingLink, "a dangling link", "is not a regular file"},
+        {Thing::Pipe, "a pipe", "is not a regular file"},
+        {Thing::Socket, "a socket", "is not a regular file"},
+        {Thing::Device, "a device", "is not a regular file"},
+        {Thing::Folder, "a folder", "is not a regular file"},
+    };
+    const fs::path elsewhere = dir / "elsewhere.dat";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::remove(elsewhere);
+        fs::create_directory(folder);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        if (!make(c.thing, file, elsewhere, old)) {
+            std::printf("(%s cannot be made here: not tried)\n", c.name);
+            continue;
+        }
+        const std::string before = describe(file);
+        const auto [status, said] = asUser([&](std::string& out) {
+            ScoreStore store(file);
+            if (store.openRead())
+                return 1;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                if (save(store, fresh))
+                    return 2;
+                out += store.lastError() + (store.savesRefused() ? " (refused)\n" : "\n");
+            }
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << said;
+        const std::string line = file + " " + c.why + " (refused)\n";
+        EXPECT_EQ(said, line + line);
+        EXPECT_EQ(describe(file), before);
+        EXPECT_EQ(strayFiles(folder), 0);
+    }
+}
+
+TEST_F(ScoreFolder, WhatAppearsAtTheFilesPlaceAfterTheLoadIsLeftAloneToo)
+{
+    for (Thing thing : {Thing::LinkToAFile, Thing::DanglingLink, Thing::Pipe, Thing::Folder}) {
+        SCOPED_TRACE(static_cast<int>(thing));
+        fs::remove_all(file);
+        fs::remove(dir / "elsewhere.dat");
+        ScoreStore store(file);
+        EXPECT_FALSE(store.openRead());  // nothing there yet
+        ASSERT_TRUE(make(thing, file, dir / "elsewhere.dat", old));
+        const std::string before = describe(file);
+        EXPECT_FALSE(save(store, fresh));
+        EXPECT_EQ(store.lastError(), file + " is not a regular file");
+        EXPECT_FALSE(store.savesRefused());
+        EXPECT_EQ(describe(file), before);
+        EXPECT_EQ(strayFiles(folder), 0);
+
+        // Once it is gone, the save goes through.
+        fs::remove_all(file);
+        EXPECT_TRUE(save(store, fresh)) << store.lastError();
+        EXPECT_EQ(readFileBytes(file), fresh);
+    }
 }
 
 // --- Saves that fail -------------------------------------------------------------
@@ -360,22 +579,15 @@ TEST_F(ScoreFolder, AReadOnlyFolderLeavesTheOldFileWhole)
     EXPECT_EQ(strayFiles(folder), 0);
 }
 
-TEST_F(ScoreFolder, WhatCannotBeAFileOrAFolderFailsToOpenOrToSave)
+TEST_F(ScoreFolder, WhatCannotBeAFolderFailsToSave)
 {
     // The folder's place holds a file: no folder can be made.
     writeFileBytes(dir / "plain", "x");
     ScoreStore blocked((dir / "plain" / "wobblix" / "Wobblix.dat").string());
+    EXPECT_FALSE(blocked.openRead());
+    EXPECT_FALSE(blocked.savesRefused());  // nothing can be at the file's place
     EXPECT_FALSE(save(blocked, fresh));
     EXPECT_NE(blocked.lastError().find((dir / "plain").string()), std::string::npos) << blocked.lastError();
-
-    // The file's place holds a folder: it stays, with what it holds.
-    fs::remove(file);
-    fs::create_directory(file);
-    writeFileBytes(fs::path(file) / "inside", "kept");
-    ScoreStore store(file);
-    EXPECT_FALSE(save(store, fresh));
-    EXPECT_EQ(readFileBytes(fs::path(file) / "inside"), "kept");
-    EXPECT_EQ(strayFiles(folder), 0);
 
     ScoreStore none;
     EXPECT_FALSE(none.openRead());

@@ -16,6 +16,7 @@
 #include "render/back_buffer.h"
 #include "render/text.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/score_text.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ std::string scoreLineText()
     }
     EXPECT_EQ(game.scoreLine[kScoreLineUnits - 1], 0);
     return text;
-}
-
-void setScore(const std::string& digits)
-{
-    for (int i = 0; i < 5; ++i)
-        game.scoreLine[7 + i] = static_cast<char16_t>(digits[i]);
-}
-
-void setLevel(const std::string& digits)
-{
-    game.scoreLine[22] = static_cast<char16_t>(digits[0]);
-    game.scoreLine[23] = static_cast<char16_t>(digits[1]);
 }
 
 std::string entryText(int e)

@@ -13,8 +13,9 @@
 #include "shell/window.h"
 #include "shell/score_file.h"
 #include "render/back_buffer.h"
-#include "tests/rules/well_text.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/score_text.h"
+#include "tests/support/well_text.h"
 
 namespace {
 
@@ -49,12 +50,6 @@ std::vector<std::string> tableScores()
         scores.push_back(digits);
     }
     return scores;
-}
-
-void setScore(const char* digits)
-{
-    for (int i = 0; i < 5; ++i)
-        game.scoreLine[7 + i] = static_cast<char16_t>(digits[i]);
 }
 
 // --- Time-outs -------------------------------------------------------------------
@@ -292,8 +287,7 @@ TEST(Restart, ResetsOnlyWhatItShould)
     game.rightCountdown = 1;
     game.gameOver = 1;
     setScore("12345");
-    game.scoreLine[22] = '0';
-    game.scoreLine[23] = '7';
+    setLevel("07");
     game.levelNumber = 7;
     game.backdropIndex = 2;
     game.pointsSinceLevel = 999;

@@ -13,26 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> gamePalette()
-{
-    std::vector<uint8_t> rgb;
-    for (int i = 0; i < 256; ++i) {
-        if (i < 216)
-            rgb.insert(rgb.end(), {static_cast<uint8_t>(51 * (i % 6)), static_cast<uint8_t>(51 * ((i / 6) % 6)),
-                                   static_cast<uint8_t>(51 * (i / 36))});
-        else
-            rgb.insert(rgb.end(), {0, 0, 0});
-    }
-    return rgb;
-}
-
 IndexedImage image(int w, int h, uint8_t value)
 {
     IndexedImage img;
     img.width = w;
     img.height = h;
     img.pixels.assign(static_cast<size_t>(w) * h, value);
-    img.paletteRgb = gamePalette();
+    img.paletteRgb = gamePaletteRgb();
     return img;
 }
 

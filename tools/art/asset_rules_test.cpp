@@ -3,11 +3,9 @@
 // naming that file.
 //
 //   asset_rules_test ASSETS_DIR
-#include "asset_rules.h"
-#include "png_io.h"
+#include <unistd.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,21 +13,36 @@
 #include <string>
 #include <vector>
 
+#include "render/assets.h"
+#include "tools/art/asset_rules.h"
+#include "tools/art/image.h"
+
 namespace fs = std::filesystem;
 using namespace art;
 
 namespace {
 
-void editPng(const fs::path& file, const std::function<void(Image&)>& edit) {
-    Image img;
-    PngInfo info;
-    std::string err;
-    if (!readIndexedPng(file.string(), img, info, err)) return;
-    edit(img);
-    writeIndexedPng(file.string(), img, info.transparentEntries > 0);
+void savePng(const fs::path& file, const Image& img, bool transparentZero)
+{
+    std::string error;
+    if (!writeIndexedPng(file.string(), toPng(img, transparentZero), error))
+        std::printf("cannot break the file: %s\n", error.c_str());
 }
 
-void editBytes(const fs::path& file, const std::function<void(std::vector<char>&)>& edit) {
+// Changes the indices of an asset, keeping its transparency.
+void editPng(const fs::path& file, const std::function<void(Image&)>& edit)
+{
+    IndexedImage png;
+    std::string error;
+    if (!readIndexedPng(file.string(), png, error))
+        return;
+    Image img = fromPng(png);
+    edit(img);
+    savePng(file, img, !png.transparency.empty());
+}
+
+void editBytes(const fs::path& file, const std::function<void(std::vector<char>&)>& edit)
+{
     std::vector<char> b;
     {
         std::ifstream in(file, std::ios::binary);
@@ -42,18 +55,20 @@ void editBytes(const fs::path& file, const std::function<void(std::vector<char>&
 
 struct Case {
     const char* what;
-    const char* file;       // relative to the assets folder
-    const char* expected;   // a line must start with the file and contain this
+    const char* file;      // relative to the assets folder
+    const char* expected;  // a line must start with the file and contain this
     std::function<void(const fs::path&)> breakIt;
 };
 
-std::function<void(const fs::path&)> pixel(int x, int y, uint8_t v) {
+std::function<void(const fs::path&)> pixel(int x, int y, uint8_t v)
+{
     return [=](const fs::path& f) { editPng(f, [=](Image& img) { img.at(x, y) = v; }); };
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: asset_rules_test ASSETS_DIR\n");
         return 2;
@@ -70,21 +85,20 @@ int main(int argc, char** argv) {
         {"snowflake with a 13th pixel", "sprites/sprite-11.png", "exactly 12", pixel(20, 0, kWhite)},
         {"speech bubble below row 19", "sprites/sprite-10.png", "rows 0..19", pixel(12, 20, kWhite)},
         {"sprite 6 x 6 too small", "sprites/sprite-03.png", "must be 24 x 36",
-         [](const fs::path& f) { writeIndexedPng(f.string(), Image(6, 6), true); }},
-        {"picture using a black from the palette's tail", "pictures/picture-02.png", "index 230",
-         pixel(120, 150, 230)},
+         [](const fs::path& f) { savePng(f, Image(6, 6), true); }},
+        {"picture using a black from the palette's tail", "pictures/picture-02.png", "index 230", pixel(120, 150, 230)},
         {"picture using transparent 0", "pictures/picture-06.png", "index 0", pixel(120, 150, 0)},
         {"splash content in row 19", "pictures/picture-00.png", "rows 0..37", pixel(10, 19, kWhite)},
         {"title content in row 300", "pictures/picture-01.png", "rows 289..319", pixel(10, 300, kWhite)},
         {"best scores with something behind the lines", "pictures/picture-05.png", "heading rows",
          pixel(90, 110, kWhite)},
         {"picture 9 one byte off picture 7", "pictures/picture-09.png", "byte for byte",
-         pixel(100, 120, cube(1, 2, 3))},
+         pixel(100, 120, cubeIndex(1, 2, 3))},
         {"picture 8 differing on the frame", "pictures/picture-08.png", "outside the well's interior",
-         pixel(2, 100, cube(5, 0, 0))},
+         pixel(2, 100, cubeIndex(5, 0, 0))},
         {"score band of the well not black", "pictures/picture-10.png", "behind the score",
-         pixel(60, 20, cube(5, 5, 5))},
-        {"preview box not black", "pictures/picture-11.png", "preview box", pixel(210, 30, cube(0, 5, 0))},
+         pixel(60, 20, cubeIndex(5, 5, 5))},
+        {"preview box not black", "pictures/picture-11.png", "preview box", pixel(210, 30, cubeIndex(0, 5, 0))},
         {"game over with 0 off the checkerboard", "pictures/picture-04.png", "checkerboard",
          [](const fs::path& f) {
              editPng(f, [](Image& img) {
@@ -95,8 +109,9 @@ int main(int argc, char** argv) {
         {"sprite stored as RGB", "sprites/sprite-00.png", "indexed",
          [](const fs::path& f) {
              // Re-encode as greyscale: not indexed at all.
-             std::vector<uint8_t> grey(24 * 36 * 3, 128);
-             writeRgbPng(f.string(), 24, 36, grey);
+             std::vector<uint8_t> grey(kSpriteBytes * 3, 128);
+             std::string error;
+             writeRgbPng(f.string(), kSpriteWidth, kSpriteHeight, grey, error);
          }},
         {"sound with the wrong data length", "sounds/SOUND01.wav", "data bytes",
          [](const fs::path& f) {
@@ -112,17 +127,16 @@ int main(int argc, char** argv) {
              editPng(f, [](Image& img) {
                  // Every glyph becomes 16 pixels wide.
                  for (int y = 8; y < 96; y += 16)
-                     for (int x = 0; x < 256; ++x) img.at(x, y) = kWhite;
+                     for (int x = 0; x < 256; ++x)
+                         img.at(x, y) = kWhite;
              });
          }},
         {"icon without transparency", "icon/icon-32.png", "tRNS",
          [](const fs::path& f) {
-             editPng(f, [](Image&) {});
-             Image img;
-             PngInfo info;
-             std::string err;
-             readIndexedPng(f.string(), img, info, err);
-             writeIndexedPng(f.string(), img, false);
+             IndexedImage png;
+             std::string error;
+             if (readIndexedPng(f.string(), png, error))
+                 savePng(f, fromPng(png), false);
          }},
     };
 
@@ -130,7 +144,8 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) {
         fs::remove_all(work);
         fs::copy(source, work, fs::copy_options::recursive);
-        if (c.breakIt) c.breakIt(work / c.file);
+        if (c.breakIt)
+            c.breakIt(work / c.file);
         auto lines = checkAssets(work.string());
         bool ok;
         if (!c.breakIt) {
@@ -138,15 +153,18 @@ int main(int argc, char** argv) {
         } else {
             ok = false;
             for (const auto& l : lines)
-                if (l.rfind(std::string(c.file) + ": ", 0) == 0 && l.find(c.expected) != std::string::npos) ok = true;
+                if (l.rfind(std::string(c.file) + ": ", 0) == 0 && l.find(c.expected) != std::string::npos)
+                    ok = true;
         }
         if (ok) {
             ++passed;
         } else {
             ++failed;
             std::printf("FAIL %s: expected \"%s\" for %s; the checker said:\n", c.what, c.expected, c.file);
-            for (const auto& l : lines) std::printf("    %s\n", l.c_str());
-            if (lines.empty()) std::printf("    nothing\n");
+            for (const auto& l : lines)
+                std::printf("    %s\n", l.c_str());
+            if (lines.empty())
+                std::printf("    nothing\n");
         }
     }
     fs::remove_all(work);

@@ -3,109 +3,123 @@
 // any screenshots given.
 //
 //   contact_sheet ASSETS_DIR OUT.png [SCREENSHOT.png ...]
-#include "png_io.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "render/assets.h"
+#include "tools/art/image.h"
+#include "tools/asset_compiler/asset_paths.h"
+
 using namespace art;
 
 namespace {
+
+constexpr int kGap = 12;
+constexpr int kColumns = 4;
+constexpr int kScale = 2;
+constexpr int kShotWidth = 240, kShotHeight = 296;  // the sim's screenshots
 
 struct Sheet {
     int w, h;
     std::vector<uint8_t> rgb;
     Sheet(int width, int height) : w(width), h(height), rgb(size_t(width) * height * 3, 40) {}
-    void put(int x, int y, Rgb c) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        size_t o = (size_t(y) * w + x) * 3;
+    void put(int x, int y, Rgb c)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        const size_t o = (size_t(y) * w + x) * 3;
         rgb[o] = c.r;
         rgb[o + 1] = c.g;
         rgb[o + 2] = c.b;
     }
 };
 
-void drawIndexed(Sheet& s, const Image& img, int x0, int y0, int scale, bool transparentZero) {
-    auto pal = gamePalette();
-    for (int y = 0; y < img.h * scale; ++y)
-        for (int x = 0; x < img.w * scale; ++x) {
-            uint8_t v = img.at(x / scale, y / scale);
+void drawIndexed(Sheet& s, const Image& img, int x0, int y0, bool transparentZero)
+{
+    for (int y = 0; y < img.h * kScale; ++y)
+        for (int x = 0; x < img.w * kScale; ++x) {
+            const uint8_t v = img.at(x / kScale, y / kScale);
             if (transparentZero && v == 0) {
                 // Checks show where a sprite is transparent.
-                bool light = ((x / 6) + (y / 6)) % 2;
+                const bool light = ((x / 6) + (y / 6)) % 2;
                 s.put(x0 + x, y0 + y, light ? Rgb{120, 120, 130} : Rgb{96, 96, 106});
             } else {
-                s.put(x0 + x, y0 + y, pal[v]);
+                s.put(x0 + x, y0 + y, paletteColour(v));
             }
         }
 }
 
+// Reads an asset into `img`, or says why not.
+bool readAsset(const std::string& dir, const std::string& rel, Image& img)
+{
+    IndexedImage png;
+    std::string error;
+    if (!readIndexedPng(dir + "/" + rel, png, error)) {
+        std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
+        return false;
+    }
+    img = fromPng(png);
+    return true;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: contact_sheet ASSETS_DIR OUT.png [SCREENSHOT.png ...]\n");
         return 2;
     }
-    std::string dir = argv[1];
-    const int gap = 12, cols = 4;
-    int shots = argc - 3;
-    int picRows = 3, shotRows = (shots + cols - 1) / cols;
-    int width = cols * (480 + gap) + gap;
-    int height = gap + picRows * (640 + gap) + (72 + gap) * 2 + shotRows * (592 + gap) + gap;
-    Sheet sheet(width, height);
+    const std::string dir = argv[1];
+    const int shots = argc - 3;
+    const int pictureW = kPictureWidth * kScale + kGap, pictureH = kPictureHeight * kScale + kGap;
+    const int spriteW = kSpriteWidth * kScale + kGap, spriteH = kSpriteHeight * kScale + kGap;
+    const int shotH = kShotHeight * kScale + kGap;
+    const int pictureRows = (kPictureCount + kColumns - 1) / kColumns, shotRows = (shots + kColumns - 1) / kColumns;
+    Sheet sheet(kColumns * pictureW + kGap, kGap + pictureRows * pictureH + spriteH * 2 + shotRows * shotH + kGap);
     int failures = 0;
-    for (int i = 0; i < 12; ++i) {
-        char rel[64];
-        std::snprintf(rel, sizeof rel, "%s/pictures/picture-%02d.png", dir.c_str(), i);
+    for (int id = 0; id < kPictureCount; ++id) {
         Image img;
-        PngInfo info;
-        std::string err;
-        if (!readIndexedPng(rel, img, info, err)) {
-            std::fprintf(stderr, "contact_sheet: %s %s\n", rel, err.c_str());
+        if (!readAsset(dir, picturePath(id), img)) {
             ++failures;
             continue;
         }
-        drawIndexed(sheet, img, gap + (i % cols) * (480 + gap), gap + (i / cols) * (640 + gap), 2, i == 4);
+        drawIndexed(sheet, img, kGap + (id % kColumns) * pictureW, kGap + (id / kColumns) * pictureH,
+                    id == GameOverPicture);
     }
-    int y = gap + picRows * (640 + gap);
-    for (int i = 0; i < 12; ++i) {
-        char rel[64];
-        std::snprintf(rel, sizeof rel, "%s/sprites/sprite-%02d.png", dir.c_str(), i);
+    int y = kGap + pictureRows * pictureH;
+    for (int id = 0; id < kSpriteCount; ++id) {
         Image img;
-        PngInfo info;
-        std::string err;
-        if (!readIndexedPng(rel, img, info, err)) {
-            std::fprintf(stderr, "contact_sheet: %s %s\n", rel, err.c_str());
+        if (!readAsset(dir, spritePath(id), img)) {
             ++failures;
             continue;
         }
-        drawIndexed(sheet, img, gap + i * (48 + gap), y, 2, true);
+        drawIndexed(sheet, img, kGap + id * spriteW, y, true);
         // The same sprite on black, as the well shows it.
-        drawIndexed(sheet, img, gap + i * (48 + gap), y + 72 + gap, 2, false);
+        drawIndexed(sheet, img, kGap + id * spriteW, y + spriteH, false);
     }
-    y += (72 + gap) * 2;
+    y += spriteH * 2;
     for (int k = 0; k < shots; ++k) {
         int w, h;
         std::vector<uint8_t> rgb;
-        std::string err;
-        if (!readRgbPng(argv[3 + k], w, h, rgb, err)) {
-            std::fprintf(stderr, "contact_sheet: %s\n", err.c_str());
+        std::string error;
+        if (!readRgbPng(argv[3 + k], w, h, rgb, error)) {
+            std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
             ++failures;
             continue;
         }
-        int x0 = gap + (k % cols) * (480 + gap), y0 = y + (k / cols) * (592 + gap);
-        for (int yy = 0; yy < std::min(h, 296) * 2; ++yy)
-            for (int xx = 0; xx < std::min(w, 240) * 2; ++xx) {
-                size_t o = (size_t(yy / 2) * w + xx / 2) * 3;
+        const int x0 = kGap + (k % kColumns) * pictureW, y0 = y + (k / kColumns) * shotH;
+        for (int yy = 0; yy < std::min(h, kShotHeight) * kScale; ++yy)
+            for (int xx = 0; xx < std::min(w, kShotWidth) * kScale; ++xx) {
+                const size_t o = (size_t(yy / kScale) * w + xx / kScale) * 3;
                 sheet.put(x0 + xx, y0 + yy, Rgb{rgb[o], rgb[o + 1], rgb[o + 2]});
             }
     }
-    std::string err;
-    if (!writeRgbPng(argv[2], sheet.w, sheet.h, sheet.rgb, &err)) {
-        std::fprintf(stderr, "contact_sheet: %s\n", err.c_str());
+    std::string error;
+    if (!writeRgbPng(argv[2], sheet.w, sheet.h, sheet.rgb, error)) {
+        std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
         return 1;
     }
     return failures ? 1 : 0;

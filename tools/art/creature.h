@@ -3,7 +3,7 @@
 // characters.
 #pragma once
 
-#include "png_io.h"
+#include "tools/art/image.h"
 
 namespace art {
 

@@ -3,9 +3,9 @@
 // keep clean edges at every scale, and outlines grown around a layer.
 #pragma once
 
-#include "png_io.h"
-
 #include <functional>
+
+#include "tools/art/image.h"
 
 namespace art {
 
@@ -37,9 +37,6 @@ void outlineN(Image& layer, uint8_t colour, int n, bool diagonal = true);
 void blit(Image& dst, const Image& src, int x, int y);
 // Copies src's non-zero pixels as `colour` (for shadows).
 void blitAs(Image& dst, const Image& src, int x, int y, uint8_t colour);
-
-// Image scaled up by an integer factor.
-Image scaleUp(const Image& src, int factor);
 
 // Sub-image copy.
 Image crop(const Image& src, int x, int y, int w, int h);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ struct Sound {
 // Deterministic noise so the files never change between runs.
 struct Noise {
     uint32_t s = 0x2545F491u;
-    double next() {
+    double next()
+    {
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
@@ -38,19 +40,26 @@ struct Noise {
     }
 };
 
-double waveAt(const std::string& w, double phase, Noise& noise, double& held, double& lastPhase) {
+double waveAt(const std::string& w, double phase, Noise& noise, double& held, double& lastPhase)
+{
     double p = phase - std::floor(phase);
-    if (w == "sine") return std::sin(2 * M_PI * p);
-    if (w == "triangle") return 4 * std::abs(p - 0.5) - 1;
-    if (w == "square") return p < 0.5 ? 0.8 : -0.8;
-    if (w == "pulse") return p < 0.25 ? 0.8 : -0.8;
+    if (w == "sine")
+        return std::sin(2 * std::numbers::pi * p);
+    if (w == "triangle")
+        return 4 * std::abs(p - 0.5) - 1;
+    if (w == "square")
+        return p < 0.5 ? 0.8 : -0.8;
+    if (w == "pulse")
+        return p < 0.25 ? 0.8 : -0.8;
     // Noise: a new random value every cycle of the voice's frequency.
-    if (std::floor(phase) != std::floor(lastPhase)) held = noise.next();
+    if (std::floor(phase) != std::floor(lastPhase))
+        held = noise.next();
     lastPhase = phase;
     return held;
 }
 
-std::vector<double> render(const Sound& s) {
+std::vector<double> render(const Sound& s)
+{
     int n = s.bytes / (s.bits / 8);
     std::vector<double> out(n, 0.0);
     Noise noise;
@@ -62,36 +71,46 @@ std::vector<double> render(const Sound& s) {
             double t = double(i) / s.rate;
             double frac = count > 1 ? double(i) / (count - 1) : 0;
             double hz = v.fromHz * std::pow(v.toHz / v.fromHz, frac);
-            if (v.vibratoHz > 0) hz *= 1.0 + 0.03 * std::sin(2 * M_PI * v.vibratoHz * t);
+            if (v.vibratoHz > 0)
+                hz *= 1.0 + 0.03 * std::sin(2 * std::numbers::pi * v.vibratoHz * t);
             phase += hz / s.rate;
             double ms = t * 1000.0;
             double env = v.attackMs > 0 ? std::min(1.0, ms / v.attackMs) : 1.0;
             env *= std::exp(-std::max(0.0, ms - v.attackMs) / std::max(1.0, v.decayMs));
             // A short fade at the voice's end avoids a click.
             double left = v.lengthMs - ms;
-            if (left < 3.0) env *= std::max(0.0, left / 3.0);
+            if (left < 3.0)
+                env *= std::max(0.0, left / 3.0);
             out[first + i] += v.volume * env * waveAt(v.wave, phase, noise, held, lastPhase);
         }
     }
-    for (double& x : out) x = std::tanh(x * 1.2) / std::tanh(1.2);
+    for (double& x : out)
+        x = std::tanh(x * 1.2) / std::tanh(1.2);
     // The last samples fade to silence.
     int tail = std::min(n, s.rate / 500);
-    for (int i = 0; i < tail; ++i) out[n - 1 - i] *= double(i) / tail;
+    for (int i = 0; i < tail; ++i)
+        out[n - 1 - i] *= double(i) / tail;
     return out;
 }
 
-void put16(std::vector<uint8_t>& b, int v) {
+void put16(std::vector<uint8_t>& b, int v)
+{
     b.push_back(uint8_t(v & 0xFF));
     b.push_back(uint8_t((v >> 8) & 0xFF));
 }
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t((v >> (8 * i)) & 0xFF));
+void put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t((v >> (8 * i)) & 0xFF));
 }
-void putTag(std::vector<uint8_t>& b, const char* t) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+void putTag(std::vector<uint8_t>& b, const char* t)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(t[i]));
 }
 
-std::vector<uint8_t> wave(const Sound& s) {
+std::vector<uint8_t> wave(const Sound& s)
+{
     std::vector<double> samples = render(s);
     std::vector<uint8_t> data;
     for (double x : samples) {
@@ -114,7 +133,8 @@ std::vector<uint8_t> wave(const Sound& s) {
     putTag(body, "data");
     put32(body, uint32_t(data.size()));
     body.insert(body.end(), data.begin(), data.end());
-    if (data.size() % 2) body.push_back(0);
+    if (data.size() % 2)
+        body.push_back(0);
     if (!s.info.empty()) {
         std::vector<uint8_t> list;
         putTag(list, "INFO");
@@ -124,7 +144,8 @@ std::vector<uint8_t> wave(const Sound& s) {
             putTag(list, tag);
             put32(list, uint32_t(z.size()));
             list.insert(list.end(), z.begin(), z.end());
-            if (z.size() % 2) list.push_back(0);
+            if (z.size() % 2)
+                list.push_back(0);
         };
         sub("INAM", s.info);
         sub("IPRD", "Wobblix");
@@ -142,7 +163,8 @@ std::vector<uint8_t> wave(const Sound& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: make_sounds RECIPES.txt OUT_DIR\n");
         return 2;
@@ -159,7 +181,8 @@ int main(int argc, char** argv) {
         ++lineNo;
         std::istringstream ls(line);
         std::string kind;
-        if (!(ls >> kind) || kind[0] == '#') continue;
+        if (!(ls >> kind) || kind[0] == '#')
+            continue;
         if (kind == "sound") {
             Sound s;
             std::string infoWord;
@@ -174,7 +197,8 @@ int main(int argc, char** argv) {
             sounds.push_back(s);
         } else if (kind == "voice" && !sounds.empty()) {
             Voice v;
-            if (!(ls >> v.startMs >> v.lengthMs >> v.fromHz >> v.toHz >> v.volume >> v.wave >> v.attackMs >> v.decayMs)) {
+            if (!(ls >> v.startMs >> v.lengthMs >> v.fromHz >> v.toHz >> v.volume >> v.wave >> v.attackMs >>
+                  v.decayMs)) {
                 std::fprintf(stderr, "make_sounds: line %d: bad voice line\n", lineNo);
                 return 1;
             }
@@ -191,7 +215,8 @@ int main(int argc, char** argv) {
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
             std::fprintf(stderr, "make_sounds: cannot write %s\n", path.c_str());
-            if (f) std::fclose(f);
+            if (f)
+                std::fclose(f);
             return 1;
         }
         std::fclose(f);

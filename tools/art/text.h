@@ -2,11 +2,10 @@
 // and label treatments built from them.
 #pragma once
 
-#include "png_io.h"
-
 #include <functional>
-#include <memory>
 #include <string>
+
+#include "tools/art/image.h"
 
 namespace art {
 
@@ -27,7 +26,6 @@ public:
     Image glyph(char c, int pixelSize, int baseline, int cellW, int cellH, bool mono) const;
 
 private:
-    struct Impl;
     void* lib_ = nullptr;
     void* face_ = nullptr;
 };
@@ -36,7 +34,7 @@ using RowPaint = std::function<uint8_t(int x, int y, int w, int h)>;
 
 // Ink filled by `fill`, then `outlineWidth` rings of `outlineColour`, then a
 // drop shadow of `shadowColour` (0 for none) offset by (sx, sy).
-Image styleText(const Image& mask, const RowPaint& fill, uint8_t outlineColour, int outlineWidth,
-                uint8_t shadowColour, int sx, int sy);
+Image styleText(const Image& mask, const RowPaint& fill, uint8_t outlineColour, int outlineWidth, uint8_t shadowColour,
+                int sx, int sy);
 
 }  // namespace art

@@ -14,29 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "png_io.h"
+#include "render/assets.h"
+#include "render/palette.h"
+#include "tools/asset_compiler/asset_paths.h"
+#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kPictures = 12;
-constexpr int kSprites = 12;
-constexpr int kPictureW = 240, kPictureH = 320;
-constexpr int kSpriteW = 24, kSpriteH = 36;
-constexpr int kFontW = 256, kFontH = 96, kCell = 16;
-constexpr int kIconSize = 48;
-
-struct SoundRule {
-    const char* name;
-    uint32_t rate;
-    uint16_t bits;
-    uint32_t dataBytes;
-};
-constexpr SoundRule kSounds[] = {
-    {"SOUND01", 11025, 8, 789},  {"SOUND02", 22050, 8, 13078}, {"SOUND03", 11025, 8, 8094},
-    {"SOUND04", 11025, 16, 1696}, {"SOUND05", 22050, 8, 1880},
-};
 
 struct Failure {
     std::string message;
@@ -45,21 +30,6 @@ struct Failure {
 [[noreturn]] void fail(const std::string& message)
 {
     throw Failure{message};
-}
-
-uint8_t paletteChannel(int index, int channel)
-{
-    if (index >= 216)
-        return 0;
-    const int levels[3] = {index % 6, (index / 6) % 6, index / 36};
-    return static_cast<uint8_t>(51 * levels[channel]);
-}
-
-std::string numbered(const char* stem, int n, const char* ext)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "%s-%02d.%s", stem, n, ext);
-    return name;
 }
 
 IndexedImage loadImage(const fs::path& path, int width, int height)
@@ -82,32 +52,35 @@ IndexedImage loadImage(const fs::path& path, int width, int height)
         if (v >= entries)
             fail(path.string() + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses index " +
                  std::to_string(v) + ", beyond its palette");
-        for (int c = 0; c < 3; ++c)
-            if (image.paletteRgb[3 * v + c] != paletteChannel(v, c))
-                fail(path.string() + ": palette entry " + std::to_string(v) +
-                     " is not the game's colour (pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                     ")); save it with the game palette");
+        const Rgb colour = paletteColour(v);
+        if (image.paletteRgb[3 * v] != colour.r || image.paletteRgb[3 * v + 1] != colour.g ||
+            image.paletteRgb[3 * v + 2] != colour.b)
+            fail(path.string() + ": palette entry " + std::to_string(v) + " is not the game's colour (pixel (" +
+                 std::to_string(x) + ", " + std::to_string(y) + ")); save it with the game palette");
     }
     return image;
 }
 
-void expectCount(const fs::path& folder, const char* stem, const char* ext, int count)
+// Files 0 .. count - 1 as `pathOf` names them must be there, and no more of
+// their kind beside them.
+void expectCount(const fs::path& assets, std::string (*pathOf)(int), int count)
 {
+    const fs::path first = assets / pathOf(0);
+    const fs::path folder = first.parent_path();
+    const std::string name = first.filename().string();
+    const std::string kind = name.substr(0, name.rfind('-'));
     int found = 0;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(std::string(stem) + "-", 0) == 0 && entry.path().extension() == std::string(".") + ext)
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind(kind + "-", 0) == 0 && entry.path().extension() == first.extension())
             ++found;
-    }
     if (ec)
         fail(folder.string() + ": cannot list: " + ec.message());
     for (int i = 0; i < count; ++i)
-        if (!fs::exists(folder / numbered(stem, i, ext)))
-            fail((folder / numbered(stem, i, ext)).string() + ": missing (there must be exactly " +
-                 std::to_string(count) + ")");
+        if (!fs::exists(assets / pathOf(i)))
+            fail((assets / pathOf(i)).string() + ": missing (there must be exactly " + std::to_string(count) + ")");
     if (found != count)
-        fail(folder.string() + ": holds " + std::to_string(found) + " " + stem + " files, must hold exactly " +
+        fail(folder.string() + ": holds " + std::to_string(found) + " " + kind + " files, must hold exactly " +
              std::to_string(count));
 }
 
@@ -129,7 +102,7 @@ uint16_t le16(const std::vector<uint8_t>& b, size_t at)
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-void checkWave(const fs::path& path, const std::vector<uint8_t>& b, const SoundRule& rule)
+void checkWave(const fs::path& path, const std::vector<uint8_t>& b, const SoundFormat& rule)
 {
     const std::string where = path.string() + ": ";
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
@@ -189,66 +162,64 @@ void compile(const fs::path& assets, std::ostream& out)
     out << "// Generated from assets/ by tools/asset_compiler. Do not edit.\n"
            "#include \"render/asset_data.h\"\n\nnamespace {\n\n";
 
-    expectCount(assets / "pictures", "picture", "png", kPictures);
-    for (int i = 0; i < kPictures; ++i) {
-        const IndexedImage image = loadImage(assets / "pictures" / numbered("picture", i, "png"), kPictureW, kPictureH);
+    expectCount(assets, picturePath, kPictureCount);
+    for (int i = 0; i < kPictureCount; ++i) {
+        const IndexedImage image = loadImage(assets / picturePath(i), kPictureWidth, kPictureHeight);
         // Storage order: top row first, each row right to left.
         std::vector<uint8_t> stored(image.pixels.size());
-        for (int t = 0; t < kPictureH; ++t)
-            for (int px = 0; px < kPictureW; ++px)
-                stored[t * kPictureW + (kPictureW - 1 - px)] = image.pixels[t * kPictureW + px];
+        for (int t = 0; t < kPictureHeight; ++t)
+            for (int px = 0; px < kPictureWidth; ++px)
+                stored[t * kPictureWidth + (kPictureWidth - 1 - px)] = image.pixels[t * kPictureWidth + px];
         emitBytes(out, "picture" + std::to_string(i), stored.data(), stored.size());
     }
 
-    expectCount(assets / "sprites", "sprite", "png", kSprites);
-    for (int i = 0; i < kSprites; ++i) {
-        const IndexedImage image = loadImage(assets / "sprites" / numbered("sprite", i, "png"), kSpriteW, kSpriteH);
+    expectCount(assets, spritePath, kSpriteCount);
+    for (int i = 0; i < kSpriteCount; ++i) {
+        const IndexedImage image = loadImage(assets / spritePath(i), kSpriteWidth, kSpriteHeight);
         emitBytes(out, "sprite" + std::to_string(i), image.pixels.data(), image.pixels.size());
     }
 
-    for (size_t i = 0; i < std::size(kSounds); ++i) {
-        const fs::path path = assets / "sounds" / (std::string(kSounds[i].name) + ".wav");
+    for (int i = 0; i < kSoundCount; ++i) {
+        const fs::path path = assets / soundPath(i);
         const std::vector<uint8_t> bytes = readFile(path);
-        checkWave(path, bytes, kSounds[i]);
+        checkWave(path, bytes, kSoundFormats[i]);
         emitBytes(out, "sound" + std::to_string(i), bytes.data(), bytes.size());
         out << "constexpr size_t sound" << i << "Size = " << bytes.size() << ";\n";
     }
 
-    const IndexedImage font = loadImage(assets / "font" / "font.png", kFontW, kFontH);
+    const IndexedImage font = loadImage(assets / kFontPath, kFontSheetWidth, kFontSheetHeight);
     out << "\n}  // namespace\n\nnamespace assetdata {\n\n";
     out << "const Glyph glyphs[kGlyphCount] = {\n";
-    for (int g = 0; g < 96; ++g) {
-        const int cx = (g % 16) * kCell, cy = (g / 16) * kCell;
+    for (int g = 0; g < kGlyphCount; ++g) {
+        const int cx = (g % kFontSheetColumns) * kGlyphWidth, cy = (g / kFontSheetColumns) * kGlyphHeight;
         int rightmost = -1;
-        uint16_t rows[kCell] = {};
-        for (int y = 0; y < kCell; ++y)
-            for (int x = 0; x < kCell; ++x)
-                if (font.pixels[(cy + y) * kFontW + cx + x] != 0) {
+        uint16_t rows[kGlyphHeight] = {};
+        for (int y = 0; y < kGlyphHeight; ++y)
+            for (int x = 0; x < kGlyphWidth; ++x)
+                if (font.pixels[(cy + y) * kFontSheetWidth + cx + x] != 0) {
                     rows[y] = static_cast<uint16_t>(rows[y] | (1u << x));
                     if (x > rightmost)
                         rightmost = x;
                 }
-        const int advance = rightmost < 0 ? 4 : rightmost + 2;
-        out << "    {" << advance << ", {";
-        for (int y = 0; y < kCell; ++y)
-            out << rows[y] << (y + 1 < kCell ? ", " : "");
+        out << "    {" << glyphAdvance(rightmost) << ", {";
+        for (int y = 0; y < kGlyphHeight; ++y)
+            out << rows[y] << (y + 1 < kGlyphHeight ? ", " : "");
         out << "}},\n";
     }
     out << "};\n\n";
 
     out << "const uint8_t* const pictures[kPictureCount] = {";
-    for (int i = 0; i < kPictures; ++i)
+    for (int i = 0; i < kPictureCount; ++i)
         out << "picture" << i << ", ";
     out << "};\nconst uint8_t* const sprites[kSpriteCount] = {";
-    for (int i = 0; i < kSprites; ++i)
+    for (int i = 0; i < kSpriteCount; ++i)
         out << "sprite" << i << ", ";
     out << "};\nconst SoundAsset sounds[kSoundCount] = {\n";
-    for (size_t i = 0; i < std::size(kSounds); ++i)
-        out << "    {\"" << kSounds[i].name << "\", sound" << i << ", sound" << i << "Size},\n";
+    for (int i = 0; i < kSoundCount; ++i)
+        out << "    {\"" << kSoundFormats[i].name << "\", sound" << i << ", sound" << i << "Size},\n";
     out << "};\n";
 
-    const IndexedImage icon =
-        loadImage(assets / "icon" / ("icon-" + std::to_string(kIconSize) + ".png"), kIconSize, kIconSize);
+    const IndexedImage icon = loadImage(assets / iconPath(kIconSize), kIconSize, kIconSize);
     std::vector<uint8_t> rgba;
     for (uint8_t v : icon.pixels) {
         const uint8_t alpha = v < icon.transparency.size() ? icon.transparency[v] : 255;
@@ -256,7 +227,7 @@ void compile(const fs::path& assets, std::ostream& out)
     }
     out << "\n}  // namespace assetdata\n\nnamespace {\n";
     emitBytes(out, "iconPixels", rgba.data(), rgba.size());
-    out << "}  // namespace\n\nconst IconImage assetdata::icon = {" << kIconSize << ", iconPixels};\n";
+    out << "}  // namespace\n\nconst IconImage assetdata::icon = {kIconSize, iconPixels};\n";
 }
 
 }  // namespace

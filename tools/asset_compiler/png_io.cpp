@@ -1,4 +1,4 @@
-#include "png_io.h"
+#include "tools/asset_compiler/png_io.h"
 
 #include <png.h>
 
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "render/palette.h"
 
 namespace {
 
@@ -70,6 +72,16 @@ bool writePng(const std::string& path, int width, int height, int colourType, co
 }
 
 }  // namespace
+
+std::vector<uint8_t> gamePaletteRgb()
+{
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < kPaletteSize; ++i) {
+        const Rgb c = paletteColour(i);
+        rgb.insert(rgb.end(), {c.r, c.g, c.b});
+    }
+    return rgb;
+}
 
 bool readIndexedPng(const std::string& path, IndexedImage& image, std::string& error)
 {

@@ -14,6 +14,9 @@ struct IndexedImage {
     std::vector<uint8_t> transparency;        // tRNS alpha per entry, may be short
 };
 
+// The game's palette as PLTE bytes, 3 an entry.
+std::vector<uint8_t> gamePaletteRgb();
+
 // Reads a palette PNG of bit depth 8. On failure returns false with `error`.
 bool readIndexedPng(const std::string& path, IndexedImage& image, std::string& error);
 

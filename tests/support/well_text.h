@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "game/game_state.h"
@@ -61,25 +60,4 @@ inline bool outerRowsEmpty()
         if (game.playfield[i] != kEmpty)
             return false;
     return true;
-}
-
-// A table case's name as a test name: letters, digits and underscores only.
-struct CaseName {
-    template <typename Info>
-    std::string operator()(const Info& info) const
-    {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    }
-};
-
-inline std::string scoreDigits()
-{
-    std::string digits;
-    for (int i = 7; i <= 11; ++i)
-        digits += static_cast<char>(game.scoreLine[i]);
-    return digits;
 }

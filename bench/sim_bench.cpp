@@ -1,0 +1,111 @@
+// wobblix-sim as a whole process: a one-hour replay with keys, with and
+// without a GIF of it, and the rate of ticks while a game is on and while a
+// picture screen is held. Each reports ticks_per_s besides its time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "tests/support/run_process.h"
+
+namespace {
+
+constexpr const char* kToPlaying =
+    "tick 11\npress space\ntick 11\npress space\ntick 11\npress space\ntick 11\ndown left\ntick 13\ndown left\n";
+
+// An hour of play at 25 ticks a second: a key every few ticks, left and right
+// at random, which also skips the picture screens and picks option 1 or 2 in
+// the menus whenever a game has ended.
+std::string hourReplay(uint64_t& ticks)
+{
+    std::string script = kToPlaying;
+    ticks = 57;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    while (ticks < 90000) {
+        const uint64_t wait = 1 + next() % 12;
+        script += "tick " + std::to_string(wait) + "\n";
+        ticks += wait;
+        script += next() % 2 ? "press left\n" : "press right\n";
+    }
+    return script + "check ticks " + std::to_string(ticks) + "\n";
+}
+
+// A game kept going: the well is emptied every 1000 ticks, long before it
+// can fill.
+std::string playingTicks(uint64_t ticks)
+{
+    std::string script = kToPlaying;
+    for (uint64_t done = 0; done < ticks; done += 1000) {
+        script += "tick 1000\n";
+        for (int cell = 0; cell < 80; ++cell)
+            script += "set cell " + std::to_string(cell / 7) + " " + std::to_string(cell % 7) + " 255\n";
+    }
+    return script + "check screenState 5\n";
+}
+
+// The title screen, held by setting its clock back before it times out.
+std::string pictureTicks(uint64_t ticks)
+{
+    std::string script = "set screenState 2\n";
+    for (uint64_t done = 0; done < ticks; done += 40)
+        script += "set stateTicks 0\ntick 40\n";
+    return script + "check screenState 2\n";
+}
+
+void runSim(benchmark::State& state, const std::string& script, uint64_t ticks, const std::string& gifLine = {})
+{
+    TempDir dir;
+    const std::string path = (dir / "script.sim").string();
+    writeFileBytes(path, gifLine.empty() ? script : "gif " + (dir / "replay.gif").string() + gifLine + "\n" + script);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult r = runProcess({WOBBLIX_SIM, path});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (r.exitCode != 0) {
+            state.SkipWithError(("wobblix-sim failed: " + r.err).c_str());
+            break;
+        }
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+    }
+    if (seconds > 0)
+        state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks * state.iterations()) / seconds);
+}
+
+void BM_SimReplayHour(benchmark::State& state)
+{
+    uint64_t ticks = 0;
+    const std::string script = hourReplay(ticks);
+    runSim(state, script, ticks);
+}
+BENCHMARK(BM_SimReplayHour)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SimReplayHourGif(benchmark::State& state)
+{
+    uint64_t ticks = 0;
+    const std::string script = hourReplay(ticks);
+    runSim(state, script, ticks, " 1 2");
+}
+BENCHMARK(BM_SimReplayHourGif)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SimPlayingTicks(benchmark::State& state)
+{
+    constexpr uint64_t kTicks = 1000000;
+    runSim(state, playingTicks(kTicks), kTicks);
+}
+BENCHMARK(BM_SimPlayingTicks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SimPictureTicks(benchmark::State& state)
+{
+    constexpr uint64_t kTicks = 1000000;
+    runSim(state, pictureTicks(kTicks), kTicks);
+}
+BENCHMARK(BM_SimPictureTicks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

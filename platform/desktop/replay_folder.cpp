@@ -1,0 +1,191 @@
+#include "platform/desktop/replay_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/desktop/replay_recorder.h"
+
+namespace {
+
+constexpr int kSameSecondLimit = 100;
+constexpr size_t kStemLength = 19;  // 2026-12-18T17-39-46
+
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int makeFolders(const std::string& folder)
+{
+    if (isFolder(folder))
+        return 0;
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/')
+            continue;
+        const std::string prefix = folder.substr(0, at);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return isFolder(folder) ? 0 : ENOTDIR;
+}
+
+bool digitsAt(const std::string& name, size_t at, size_t count)
+{
+    for (size_t i = at; i < at + count; ++i)
+        if (i >= name.size() || name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+// A session's file: the stem, an optional -N for a second session in the
+// same second, ".wob". Its order among the others: the stem, then N (a
+// plain name counts as 1).
+bool sessionOrder(const std::string& name, std::string& stem, int& n)
+{
+    static const char kShape[] = "dddd-dd-ddTdd-dd-dd";
+    if (name.size() < kStemLength + 4 || name.compare(name.size() - 4, 4, ".wob") != 0)
+        return false;
+    for (size_t i = 0; i < kStemLength; ++i) {
+        const bool ok = kShape[i] == 'd' ? (name[i] >= '0' && name[i] <= '9') : name[i] == kShape[i];
+        if (!ok)
+            return false;
+    }
+    stem = name.substr(0, kStemLength);
+    const size_t rest = name.size() - 4 - kStemLength;
+    if (rest == 0) {
+        n = 1;
+        return true;
+    }
+    if (name[kStemLength] != '-' || rest < 2 || rest > 4 || !digitsAt(name, kStemLength + 1, rest - 1))
+        return false;
+    n = std::atoi(name.c_str() + kStemLength + 1);
+    return n >= 2;
+}
+
+}  // namespace
+
+std::string defaultReplayFolder()
+{
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    std::string base;
+    // The XDG rules ignore a relative XDG_STATE_HOME.
+    if (stateHome && stateHome[0] == '/') {
+        base = stateHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* user = ::getpwuid(::getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (!home || home[0] != '/')
+            return {};
+        base = std::string(home) + "/.local/state";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/wobblix/replays";
+}
+
+std::string replayStem(const std::tm& local)
+{
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%S", &local);
+    return text;
+}
+
+NewReplayFile createReplayFile(const std::string& folder, const std::tm& local)
+{
+    NewReplayFile out;
+    if (folder.empty()) {
+        out.error = "no folder for replays (HOME is not set)";
+        return out;
+    }
+    if (const int error = makeFolders(folder)) {
+        out.error = folder + ": " + std::strerror(error);
+        return out;
+    }
+    const std::string stem = folder + "/" + replayStem(local);
+    for (int n = 1; n <= kSameSecondLimit; ++n) {
+        out.path = n == 1 ? stem + ".wob" : stem + "-" + std::to_string(n) + ".wob";
+        out.fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (out.fd >= 0)
+            return out;
+        if (errno != EEXIST) {
+            out.error = out.path + ": " + std::strerror(errno);
+            return out;
+        }
+    }
+    out.error = stem + ".wob: too many sessions in one second";
+    return out;
+}
+
+bool replayHoldsNewBest(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    // The field sits in the opening comments, before the table's line.
+    char head[512];
+    ssize_t got = 0;
+    while (got < static_cast<ssize_t>(sizeof head)) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - static_cast<size_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    const std::string text(head, static_cast<size_t>(got));
+    const std::string label = std::string("\n") + ReplayRecorder::kBestScoreLabel;
+    const size_t at = text.find(label);
+    if (at == std::string::npos)
+        return false;
+    const size_t value = at + label.size();
+    return digitsAt(text, value, std::char_traits<char>::length(ReplayRecorder::kNoBestScore));
+}
+
+std::vector<std::string> pruneReplays(const std::string& folder, size_t keep)
+{
+    struct Session {
+        std::string stem;
+        int n;
+        std::string name;
+    };
+    std::vector<Session> sessions;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    while (const dirent* entry = ::readdir(dir)) {
+        Session s;
+        s.name = entry->d_name;
+        if (!sessionOrder(s.name, s.stem, s.n))
+            continue;
+        struct stat st {};
+        if (::lstat((folder + "/" + s.name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        sessions.push_back(std::move(s));
+    }
+    ::closedir(dir);
+    std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) {
+        return a.stem != b.stem ? a.stem < b.stem : a.n < b.n;
+    });
+    std::vector<std::string> removed;
+    if (sessions.size() <= keep)
+        return removed;
+    for (size_t i = 0; i < sessions.size() - keep; ++i) {
+        const std::string path = folder + "/" + sessions[i].name;
+        if (!replayHoldsNewBest(path) && ::unlink(path.c_str()) == 0)
+            removed.push_back(sessions[i].name);
+    }
+    return removed;
+}

@@ -1,0 +1,83 @@
+// One session's replay on disk. The text waits in memory and goes to the
+// file in whole lines, so a file cut off at any moment is still a script:
+// when a game ends, when a score enters the best scores (the header then
+// says so, and the folder keeps the file for good), at least every 10 s of
+// play, and at the end, with the lines that prove the result.
+//
+// A replay never costs the game a tick: nothing here waits for the disk to
+// be sure of the bytes, and when a write fails the session says why once
+// and records nothing more; the game plays on.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "game/game_state.h"
+#include "platform/desktop/replay_folder.h"
+#include "platform/desktop/replay_recorder.h"
+#include "seam/host.h"
+
+class ReplaySession {
+public:
+    struct Settings {
+        std::string folder;
+        std::string program;  // "wobblix 3.1.0"
+        size_t keep = kReplaysKept;
+        uint64_t flushEveryMs = 10000;
+        std::function<uint64_t()> nowMs;  // a steady clock; the real one when empty
+    };
+
+    ReplaySession() = default;
+    ~ReplaySession();
+    ReplaySession(const ReplaySession&) = delete;
+    ReplaySession& operator=(const ReplaySession&) = delete;
+
+    // After start-up, before the first message: makes the file, writes what
+    // the game holds now, and removes the sessions the folder keeps no
+    // longer. False when there is no file; error() says why.
+    bool open(const Settings& settings, const std::tm& startedLocal);
+
+    // At each getMessage, once the game has done with the message before:
+    // the flush rules look at what that message did.
+    void beforeMessage();
+    void delivered(const Message& message) { recorder_.delivered(message); }
+    void noDrawingContext() { recorder_.noDrawingContext(); }
+    // After the message loop: the checks, the last write, the file closed.
+    void finish();
+
+    bool recording() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    // Why the session records nothing (more); empty while all is well.
+    const std::string& error() const { return error_; }
+
+private:
+    void flush();
+    void markNewBest();
+    void fail(int error);
+    void closeFile();
+    uint64_t now() const;
+
+    Settings settings_;
+    ReplayRecorder recorder_;
+    int fd_ = -1;
+    std::string path_;
+    std::string error_;
+    uint64_t written_ = 0;
+    uint64_t lastFlushMs_ = 0;
+    ScreenState lastScreen_ = 0;
+    char16_t lastTable_[kTableUnits] = {};
+    char bestScore_[6] = "-----";
+};
+
+// The recording wrapped around a host: every message `inner`'s getMessage
+// hands out and every tick without a drawing context go to the session,
+// which opens at the first getMessage, when start-up has loaded the best
+// scores. What cannot be recorded is said in one line on standard error.
+void installRecordingHost(const Host& inner, ReplaySession& session, const ReplaySession::Settings& settings,
+                          const std::tm& startedLocal);
+// The same for the player's own sessions: the default folder, starting now.
+void startRecording(const Host& inner, ReplaySession& session, const std::string& program);
+// After appMain: the session's end, and the host it wrapped put back.
+void finishRecording();

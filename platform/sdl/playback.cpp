@@ -1,0 +1,168 @@
+#include "platform/sdl/playback.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/desktop/host_keys.h"
+#include "platform/desktop/replay_player.h"
+#include "platform/sdl/keymap.h"
+
+namespace {
+
+// Waits never run longer, so the window stays lively while nothing is due.
+constexpr int kLongestWaitMs = 100;
+
+enum class Shown { None, Playing, Paused, Over };
+
+struct Playback {
+    ReplayPlayer player;
+    PlaybackHooks hooks{};
+    Host host{};
+    const Host* desktop = nullptr;
+    Shown shown = Shown::None;
+    bool closed = false;
+    bool reported = false;
+} pb;
+
+void showState()
+{
+    const Shown now = pb.player.over() ? Shown::Over : pb.player.paused() ? Shown::Paused : Shown::Playing;
+    if (now == pb.shown)
+        return;
+    pb.shown = now;
+    // Plain ASCII: SDL gives up on the window manager's title for anything
+    // else unless the process has a UTF-8 locale.
+    static const char* const kTitles[] = {"", "Wobblix V3.1 - replay", "Wobblix V3.1 - replay, paused",
+                                          "Wobblix V3.1 - replay over"};
+    if (SDL_Window* window = pb.hooks.window())
+        SDL_SetWindowTitle(window, kTitles[static_cast<int>(now)]);
+    if (now == Shown::Over && !pb.reported) {
+        pb.reported = true;
+        for (const std::string& failure : pb.player.failures())
+            std::fprintf(stderr, "%s\n", failure.c_str());
+        if (pb.player.checksRun() > 0 && pb.player.failures().empty())
+            std::fprintf(stderr, "wobblix: the replay is over and its %d checks hold\n", pb.player.checksRun());
+    }
+}
+
+void takeEvent(const SDL_Event& e)
+{
+    if (e.type == SDL_QUIT) {
+        pb.closed = true;
+        return;
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        const uint8_t code = virtualKeyFor(e.key.keysym.sym, e.key.keysym.scancode);
+        const bool over = pb.player.over();
+        switch (hostActionFor(code, pb.player.paused() || over)) {
+        case HostAction::Pause:
+            if (!over)
+                pb.player.setPaused(!pb.player.paused(), pb.hooks.nowUs());
+            break;
+        case HostAction::Quit:
+            pb.closed = true;
+            break;
+        default:
+            break;
+        }
+    }
+    pb.hooks.windowEvent(e);
+}
+
+int playbackGetMessage(Message* out)
+{
+    for (;;) {
+        if (pb.closed) {
+            *out = Message{MsgQuit, 0, 0};
+            return 0;
+        }
+        SDL_Event e;
+        if (SDL_PollEvent(&e)) {
+            takeEvent(e);
+            continue;
+        }
+        const uint64_t now = pb.hooks.nowUs();
+        if (pb.player.next(now, *out))
+            return 1;
+        showState();
+        const int64_t waitUs = pb.player.waitUs(now);
+        if (waitUs == 0)
+            continue;
+        int waitMs = waitUs < 0 ? kLongestWaitMs : static_cast<int>((waitUs + 999) / 1000);
+        if (waitMs > kLongestWaitMs)
+            waitMs = kLongestWaitMs;
+        if (SDL_WaitEventTimeout(&e, waitMs))
+            takeEvent(e);
+    }
+}
+
+bool playbackFindRunningInstance()
+{
+    return false;
+}
+
+void playbackShowWindow()
+{
+    showState();
+    pb.desktop->showWindow();
+}
+
+void playbackSetTimer(uint32_t periodMs)
+{
+    pb.player.setTimer(periodMs, pb.hooks.nowUs());
+}
+
+void playbackPostQuit(int code)
+{
+    pb.player.gameEnded(code);
+}
+
+bool playbackGetDrawingContext()
+{
+    return pb.player.drawingContext() && pb.desktop->getDrawingContext();
+}
+
+bool playbackOpenScoreFile(ScoreFileMode)
+{
+    return false;
+}
+
+}  // namespace
+
+bool loadPlayback(const std::string& path, int speed)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "wobblix: cannot open the replay '%s': %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string error;
+    if (!pb.player.load(in, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    pb.player.setSpeed(speed);
+    return true;
+}
+
+const Host& playbackHost(const Host& desktop, const PlaybackHooks& hooks)
+{
+    pb.desktop = &desktop;
+    pb.hooks = hooks;
+    pb.host = desktop;
+    pb.host.findRunningInstance = playbackFindRunningInstance;
+    pb.host.showWindow = playbackShowWindow;
+    pb.host.setTimer = playbackSetTimer;
+    pb.host.getMessage = playbackGetMessage;
+    pb.host.postQuit = playbackPostQuit;
+    pb.host.getDrawingContext = playbackGetDrawingContext;
+    pb.host.openScoreFile = playbackOpenScoreFile;
+    return pb.host;
+}
+
+int finishPlayback()
+{
+    return pb.player.failures().empty() ? 0 : 3;
+}

@@ -1,0 +1,116 @@
+#include "platform/sim/state.h"
+
+#include <string>
+
+#include "game/game_state.h"
+#include "platform/desktop/state_keys.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+void writeNumbers(std::FILE* out, const int32_t* values, int count)
+{
+    std::fputc('[', out);
+    for (int i = 0; i < count; ++i)
+        std::fprintf(out, i == 0 ? "%d" : ",%d", values[i]);
+    std::fputc(']', out);
+}
+
+void writePiece(std::FILE* out)
+{
+    const char* separator = "{";
+    for (int k = 0; k < stateKeyCount(); ++k) {
+        const StateKey& key = stateKeys()[k];
+        if (!key.inPiece)
+            continue;
+        std::fprintf(out, "%s\"%s\":%s", separator, key.name, scalarText(key, sim.counters).c_str());
+        separator = ",";
+    }
+    std::fputc('}', out);
+}
+
+void writeScoreTable(std::FILE* out)
+{
+    std::fputc('[', out);
+    for (int e = 0; e < kEntries; ++e) {
+        const char16_t* entry = game.highScores + e * kEntryUnits;
+        int length = 0;
+        while (length < kEntryUnits && entry[length] != 0)
+            ++length;
+        if (e > 0)
+            std::fputc(',', out);
+        std::fputs(codeUnitsJson(entry, length).c_str(), out);
+    }
+    std::fputc(']', out);
+}
+
+void writeSounds(std::FILE* out)
+{
+    std::fputc('[', out);
+    for (size_t i = 0; i < sim.sounds.size(); ++i) {
+        const SoundRecord& s = sim.sounds[i];
+        std::fprintf(out, "%s[%llu,\"%s\",%s]", i == 0 ? "" : ",", static_cast<unsigned long long>(s.tick),
+                     s.name, s.dropIfBusy ? "true" : "false");
+    }
+    std::fputc(']', out);
+}
+
+void writePresents(std::FILE* out)
+{
+    std::fputc('[', out);
+    for (size_t i = 0; i < sim.presents.size(); ++i) {
+        const PresentRecord& p = sim.presents[i];
+        std::fprintf(out, "%s[%llu,%d,%d]", i == 0 ? "" : ",", static_cast<unsigned long long>(p.tick), p.width,
+                     p.height);
+    }
+    std::fputc(']', out);
+}
+
+}  // namespace
+
+bool writeDump(std::FILE* out)
+{
+    const char* separator = "{";
+    for (int k = 0; k < stateKeyCount(); ++k) {
+        const StateKey& key = stateKeys()[k];
+        if (key.inPiece)
+            continue;
+        std::fprintf(out, "%s\"%s\":", separator, key.name);
+        separator = ",";
+        switch (key.type) {
+        case KeyType::Int32List:
+            writeNumbers(out, static_cast<const int32_t*>(key.field), key.length);
+            break;
+        case KeyType::Piece:
+            writePiece(out);
+            break;
+        case KeyType::ScoreTable:
+            writeScoreTable(out);
+            break;
+        case KeyType::Sounds:
+            writeSounds(out);
+            break;
+        case KeyType::Presents:
+            writePresents(out);
+            break;
+        case KeyType::ScoreBlock:
+            std::fprintf(out, "\"%s\"", scoreBlockHex().c_str());
+            break;
+        default:
+            std::fputs(scalarText(key, sim.counters).c_str(), out);
+            break;
+        }
+    }
+    std::fputs("}\n", out);
+    sim.sounds.clear();
+    sim.presents.clear();
+    return !std::ferror(out);
+}
+
+void runCheck(const Command& command)
+{
+    const std::string actual = scalarText(*command.field, sim.counters);
+    if (actual != command.text)
+        stopScript("check failed: " + std::string(command.field->name) + " is " + actual + ", expected " + command.text,
+                   3);
+}

@@ -1,0 +1,482 @@
+// The page around the game: the clock, the picture, the keys, the pointer,
+// the touch buttons, the sound, the best scores in the browser's storage and
+// the rule of one game at a time. main.cpp decides; this carries out.
+//
+// Built into wobblix.js after the module's own code, so the exports
+// (_wobblixStart and the rest) and the memory (HEAPU8) are in scope.
+//
+// ?test on the address stops the page's own clock and leaves out the messages
+// of no interest to the game (pointer moves, focus, resizes), so a test can
+// deliver the same messages as a sim script, through window.wobblixTest.
+// ?test=live keeps the clock running.
+
+Module.page = (() => {
+  'use strict';
+
+  const kWidth = 240;
+  const kHeight = 296;
+  const kScoreKey = 'wobblix/Wobblix.dat';
+  const kButtonsKey = 'wobblix/touch-buttons';
+  const kLockName = 'wobblix';
+  const Shows = ['playing', 'paused', 'ended', 'elsewhere'];
+  const Answer = { leftToBrowser: 0, taken: 1, takenNewRun: 2 };
+  const Msg = { size: 0x0005, setFocus: 0x0007, killFocus: 0x0008, pointerMove: 0x0200, stylusUp: 0x0202, wheel: 0x020a };
+
+  const params = new URLSearchParams(location.search);
+  const testing = params.has('test');
+  const ownClock = !testing || params.get('test') === 'live';
+
+  const body = document.body;
+  const screen = document.getElementById('screen');
+  const picture = document.getElementById('picture');
+  const veil = document.getElementById('veil');
+  const label = document.getElementById('label');
+  const buttons = document.getElementById('buttons');
+  const toggle = document.getElementById('toggle');
+  const notice = document.getElementById('notice');
+  const context = picture.getContext('2d', { alpha: false });
+
+  let shows = 'loading';
+  let image = null;
+  let firstFrame = true;
+  let usages = null;
+  const log = { sounds: [], saves: 0, failedSaves: 0 };
+
+  // --- What the page shows ---------------------------------------------------
+
+  const labels = {
+    paused: 'Paused \u2014 Esc to play on',
+    ended: 'Wobblix has ended \u2014 click or press a key to play again',
+    elsewhere: 'Wobblix is already running in another tab',
+    broken: 'Wobblix cannot run in this browser',
+  };
+
+  function showState(name) {
+    shows = name;
+    body.dataset.shows = name;
+    label.textContent = labels[name] || '';
+    if (name === 'elsewhere') {
+      const hint = document.createElement('small');
+      hint.textContent = 'Close it, then click here to play in this tab';
+      label.append(hint);
+    }
+    if (name === 'playing') clock.resume();
+    else clock.stop();
+    if (name === 'paused') sound.suspend();
+    if (name === 'playing') sound.resumeIfUnlocked();
+    if (name === 'ended' || name === 'elsewhere') lock.release();
+  }
+
+  let noticeTimer = 0;
+  function say(text) {
+    notice.textContent = text;
+    notice.classList.add('shown');
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => notice.classList.remove('shown'), 1200);
+  }
+
+  // --- The picture -----------------------------------------------------------
+
+  function present(pointer, fromTick) {
+    if (!image) image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4), kWidth, kHeight);
+    context.putImageData(image, 0, 0);
+    if (fromTick && firstFrame) {
+      firstFrame = false;
+      performance.mark('wobblix-first-frame');
+    }
+  }
+
+  // The largest whole factor of device pixels that fits, so every pixel of
+  // the picture is a square of whole device pixels. The touch buttons sit
+  // below the picture, as the handheld's did below its screen; on a screen
+  // lying on its side they flank it, where a picture below would be tiny.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const touch = body.classList.contains('touch');
+    const wide = touch && innerWidth > innerHeight * 1.2;
+    body.classList.toggle('wide', wide);
+    const gap = 12;
+    const buttonSize = Math.max(64, Math.min(96, Math.round(Math.min(innerWidth, innerHeight) * 0.14)));
+    const reserveX = wide ? 2 * (buttonSize + gap) : 0;
+    const reserveY = touch && !wide ? buttonSize + gap : 0;
+    const fit = Math.min((innerWidth - reserveX) * ratio / kWidth, (innerHeight - reserveY) * ratio / kHeight);
+    const factor = Math.max(1, Math.floor(fit));
+    const width = kWidth * factor / ratio;
+    const height = kHeight * factor / ratio;
+    screen.style.width = width + 'px';
+    screen.style.height = height + 'px';
+    buttons.style.width = wide ? '' : Math.max(width, Math.min(innerWidth - 16, 240)) + 'px';
+    const root = document.documentElement.style;
+    root.setProperty('--button-size', buttonSize + 'px');
+    root.setProperty('--gap', gap + 'px');
+  }
+
+  function followResolution() {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener('change', () => { layout(); followResolution(); }, { once: true });
+  }
+
+  function setIcon() {
+    const size = _wobblixIconSize();
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = size;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, _wobblixIconPixels(), size * size * 4);
+    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(pixels), size, size), 0, 0);
+    document.querySelector('link[rel="icon"]').href = canvas.toDataURL('image/png');
+  }
+
+  // --- The clock ---------------------------------------------------------------
+
+  // Ticks on absolute deadlines, so the period does not drift; a late tick
+  // (a busy or throttled tab) is delivered alone and the next deadline is a
+  // whole period after it, so no burst ever follows.
+  const clock = {
+    period: 40,
+    deadline: 0,
+    handle: 0,
+    armed: false,
+    ticks: 0,
+    set(period) {
+      this.period = period;
+      this.deadline = performance.now() + period;
+      this.armed = true;
+      this.schedule();
+    },
+    resume() {
+      if (!this.armed) return;
+      this.deadline = performance.now() + this.period;
+      this.schedule();
+    },
+    stop() {
+      clearTimeout(this.handle);
+      this.handle = 0;
+    },
+    schedule() {
+      this.stop();
+      if (!ownClock || !this.armed || shows !== 'playing') return;
+      this.handle = setTimeout(() => this.due(), Math.max(0, this.deadline - performance.now()));
+    },
+    due() {
+      this.handle = 0;
+      const now = performance.now();
+      if (now < this.deadline) {
+        this.schedule();
+        return;
+      }
+      this.deadline += this.period;
+      if (this.deadline <= now) this.deadline = now + this.period;
+      ++this.ticks;
+      _wobblixTick();
+      this.schedule();
+    },
+  };
+
+  // --- Sound -------------------------------------------------------------------
+
+  // The module's own WAVE files, decoded once; one voice, as on the handheld.
+  // Browsers let a page make sound only after a key or a tap, so the output
+  // opens on the first one; a browser without any sound output plays silent.
+  const sound = {
+    buffers: [],
+    output: null,
+    gain: null,
+    level: 1,
+    voice: null,
+    decode() {
+      if (typeof OfflineAudioContext !== 'function') return;
+      let decoder;
+      try {
+        decoder = new OfflineAudioContext(1, 1, 44100);
+      } catch (e) {
+        return;
+      }
+      for (let i = 0; i < _wobblixSoundCount(); ++i) {
+        const start = _wobblixSoundBytes(i);
+        const bytes = HEAPU8.slice(start, start + _wobblixSoundSize(i));
+        decoder.decodeAudioData(bytes.buffer).then((buffer) => { this.buffers[i] = buffer; }, () => {});
+      }
+    },
+    unlock() {
+      if (this.output || typeof AudioContext !== 'function') {
+        this.resumeIfUnlocked();
+        return;
+      }
+      // Some keys (Esc, the modifiers) do not count as the player's consent.
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;
+      try {
+        this.output = new AudioContext();
+        this.gain = this.output.createGain();
+        this.gain.gain.value = this.level;
+        this.gain.connect(this.output.destination);
+      } catch (e) {
+        this.output = null;
+      }
+    },
+    resumeIfUnlocked() {
+      if (this.output && this.output.state === 'suspended' && shows === 'playing') this.output.resume().catch(() => {});
+    },
+    suspend() {
+      if (this.output && this.output.state === 'running') this.output.suspend().catch(() => {});
+    },
+    play(index, dropIfBusy) {
+      if (testing) log.sounds.push([index, !!dropIfBusy]);
+      if (!this.output || !this.buffers[index]) return;
+      if (this.voice && dropIfBusy) return;
+      if (this.voice) {
+        this.voice.onended = null;
+        this.voice.stop();
+      }
+      const voice = this.output.createBufferSource();
+      voice.buffer = this.buffers[index];
+      voice.connect(this.gain);
+      voice.onended = () => { if (this.voice === voice) this.voice = null; };
+      this.voice = voice;
+      voice.start();
+    },
+    setLevel(gain) {
+      this.level = gain;
+      if (this.gain) this.gain.gain.value = gain;
+    },
+  };
+
+  // --- The best scores -----------------------------------------------------------
+
+  let warnedSave = false;
+
+  function loadScores(pointer, capacity) {
+    let text;
+    try {
+      text = localStorage.getItem(kScoreKey);
+    } catch (e) {
+      return -1;
+    }
+    if (text === null) return -1;
+    const length = Math.min(text.length, capacity);
+    for (let i = 0; i < length; ++i) {
+      const c = text.charCodeAt(i);
+      HEAPU8[pointer + i] = c < 0x80 ? c : 0;
+    }
+    return length;
+  }
+
+  function saveScores(pointer, size) {
+    const text = String.fromCharCode.apply(null, HEAPU8.subarray(pointer, pointer + size));
+    try {
+      localStorage.setItem(kScoreKey, text);
+      log.saves++;
+      return 1;
+    } catch (e) {
+      log.failedSaves++;
+      if (!warnedSave) console.warn('Wobblix: the best scores were not saved: ' + e.message);
+      warnedSave = true;
+      return 0;
+    }
+  }
+
+  // --- One game at a time ------------------------------------------------------
+
+  // The tab that runs the game holds a lock of the site's; a second tab finds
+  // it taken. A tab being reloaded lets go of it a moment after the new page
+  // asks, so the new page waits that moment. Where the browser has no locks
+  // (a page not served from localhost or https) every tab plays.
+  const lock = {
+    held: null,
+    patienceMs: 1500,
+    claim(then) {
+      if (!navigator.locks || !navigator.locks.request || typeof AbortController !== 'function') {
+        then(false);
+        return;
+      }
+      const patience = new AbortController();
+      const timer = setTimeout(() => patience.abort(), this.patienceMs);
+      navigator.locks.request(kLockName, { signal: patience.signal }, () => {
+        clearTimeout(timer);
+        return new Promise((release) => {
+          this.held = release;
+          then(false);
+        });
+      }).catch((error) => {
+        clearTimeout(timer);
+        then(error && error.name === 'AbortError');
+      });
+    },
+    release() {
+      if (this.held) this.held();
+      this.held = null;
+    },
+  };
+
+  let starting = false;
+  function newRun() {
+    if (starting) return;
+    starting = true;
+    lock.claim((another) => {
+      starting = false;
+      firstFrame = true;
+      _wobblixStart(another ? 1 : 0);
+    });
+  }
+
+  function answered(answer, event) {
+    if (answer !== Answer.leftToBrowser && event) event.preventDefault();
+    if (answer === Answer.takenNewRun) newRun();
+  }
+
+  // --- Keys, pointer, touch buttons ------------------------------------------------
+
+  function typedBy(event) {
+    // The numpad's keys are known by their place, whatever they type.
+    if (event.location === 3) return 0;
+    const chars = Array.from(event.key);
+    return chars.length === 1 ? chars[0].codePointAt(0) : 0;
+  }
+
+  function onKey(event, down) {
+    if (shows === 'loading' || shows === 'broken') return;
+    if (down) sound.unlock();
+    const mods = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+    const usage = usages.get(event.code) || 0;
+    answered(_wobblixKey(down ? 1 : 0, event.repeat ? 1 : 0, typedBy(event), usage, mods), event);
+  }
+
+  function onPointerDown(event) {
+    if (shows === 'loading' || shows === 'broken') return;
+    if (event.target.closest('#buttons, #toggle')) return;
+    sound.unlock();
+    const onPicture = event.target === picture || event.target.closest('#veil') !== null;
+    answered(_wobblixPointer(event.button, onPicture ? 1 : 0), event);
+  }
+
+  function message(code) {
+    if (!testing && (shows === 'playing')) _wobblixMessage(code);
+  }
+
+  function holdButton(button) {
+    const code = Number(button.dataset.code);
+    const pointers = new Set();
+    let startedARun = false;
+    const release = (event) => {
+      if (!pointers.delete(event.pointerId) || pointers.size > 0) return;
+      button.classList.remove('held');
+      // The touch that started a run was the page's, its release too.
+      if (!startedARun && shows !== 'loading') answered(_wobblixButton(0, code), null);
+      startedARun = false;
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      if (shows === 'loading' || shows === 'broken') return;
+      sound.unlock();
+      button.setPointerCapture(event.pointerId);
+      pointers.add(event.pointerId);
+      if (pointers.size > 1) return;
+      button.classList.add('held');
+      const answer = _wobblixButton(1, code);
+      startedARun = answer === Answer.takenNewRun;
+      answered(answer, null);
+    });
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('lostpointercapture', release);
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  // The buttons show by themselves where the pointer is a finger; the toggle
+  // shows or hides them anywhere, and the page remembers the choice.
+  function setupButtons() {
+    let stored = null;
+    try {
+      stored = localStorage.getItem(kButtonsKey);
+    } catch (e) {
+      stored = null;
+    }
+    const coarse = matchMedia('(pointer: coarse)').matches;
+    const shown = stored === null ? coarse : stored === 'shown';
+    const apply = (on) => {
+      body.classList.toggle('touch', on);
+      toggle.setAttribute('aria-pressed', on ? 'true' : 'false');
+      toggle.title = on ? 'Hide the touch buttons' : 'Show the touch buttons';
+      layout();
+    };
+    apply(shown);
+    toggle.addEventListener('click', () => {
+      const on = !body.classList.contains('touch');
+      apply(on);
+      try {
+        localStorage.setItem(kButtonsKey, on ? 'shown' : 'hidden');
+      } catch (e) {
+        // The choice lasts for this visit only.
+      }
+      toggle.blur();
+    });
+    holdButton(document.getElementById('left'));
+    holdButton(document.getElementById('right'));
+  }
+
+  function listen() {
+    addEventListener('keydown', (event) => onKey(event, true));
+    addEventListener('keyup', (event) => onKey(event, false));
+    addEventListener('pointerdown', onPointerDown);
+    addEventListener('pointermove', () => message(Msg.pointerMove));
+    addEventListener('pointerup', (event) => { if (event.button === 0) message(Msg.stylusUp); });
+    addEventListener('wheel', () => message(Msg.wheel), { passive: true });
+    addEventListener('focus', () => message(Msg.setFocus));
+    addEventListener('blur', () => message(Msg.killFocus));
+    addEventListener('resize', () => { layout(); message(Msg.size); });
+    picture.addEventListener('contextmenu', (event) => event.preventDefault());
+    veil.addEventListener('contextmenu', (event) => event.preventDefault());
+    // Leaving the page ends the program the way a tap does, so a running game
+    // is recorded and saved.
+    addEventListener('pagehide', () => { if (shows === 'playing' || shows === 'paused') _wobblixLeave(); });
+  }
+
+  function keyUsages() {
+    const map = new Map();
+    for (let i = 0; i < _wobblixKeyPlaceCount(); ++i) {
+      const code = _wobblixKeyPlaceCode(i);
+      if (code) map.set(UTF8ToString(code), _wobblixKeyPlaceUsage(i));
+    }
+    return map;
+  }
+
+  function begin() {
+    usages = keyUsages();
+    setIcon();
+    setupButtons();
+    followResolution();
+    listen();
+    sound.decode();
+    if (testing) {
+      window.wobblixTest = {
+        tick(count = 1) {
+          for (let i = 0; i < count && shows === 'playing'; ++i) _wobblixTick();
+        },
+        shows: () => shows,
+        screenState: () => _wobblixScreenState(),
+        picture: () => picture.toDataURL('image/png'),
+        sounds: () => log.sounds.splice(0),
+        decodedSounds: () => sound.buffers.filter(Boolean).length,
+        saves: () => ({ saves: log.saves, failed: log.failedSaves }),
+        ownTicks: () => clock.ticks,
+      };
+    }
+    newRun();
+  }
+
+  Module.onRuntimeInitialized = begin;
+  Module.onAbort = () => showState('broken');
+  if (typeof WebAssembly !== 'object') showState('broken');
+  layout();
+
+  return {
+    setTimer: (period) => clock.set(period),
+    present,
+    playSound: (index, dropIfBusy) => sound.play(index, dropIfBusy),
+    loadScores,
+    saveScores,
+    show: (index) => showState(Shows[index]),
+    sound(gain, volume, muted, aloud) {
+      sound.setLevel(gain);
+      if (aloud) say(muted ? 'Sound off' : `Sound ${volume * 10}%`);
+    },
+  };
+})();

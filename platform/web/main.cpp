@@ -1,0 +1,409 @@
+// wobblix in a web page: the core below, the page above. glue.js turns the
+// page's events into the calls exported here, one message at a time, and
+// carries out what this file asks of the page (the jsXxx functions).
+//
+// [SECTION] State      everything the host holds for the run
+// [SECTION] Page       what the host asks of the page
+// [SECTION] Host       the functions the shell calls
+// [SECTION] Exports    what the page calls, from its event handlers
+//
+// The browser has one thread for the page and never blocks waiting for an
+// event, so there is no message loop here: appStart runs once, and every
+// event handler of the page hands its message to appStep.
+#include <emscripten.h>
+
+#include <cstring>
+
+#include "game/game_state.h"
+#include "platform/desktop/host_keys.h"
+#include "platform/desktop/key_table.h"
+#include "platform/web/page.h"
+#include "render/assets.h"
+#include "render/back_buffer.h"
+#include "seam/host.h"
+#include "shell/app.h"
+#include "shell/window.h"
+
+namespace {
+
+// [SECTION] State
+
+enum class Shows { Playing = 0, Paused = 1, Ended = 2, Elsewhere = 3 };
+
+// What answers the page gets from wobblixKey and the other event calls.
+enum Answer : int {
+    LeftToBrowser = 0,
+    Taken = 1,           // the page's own default action is cancelled
+    TakenNewRun = 2,     // and the player asked for a fresh run
+};
+
+struct Web {
+    PageState page;
+    bool anotherTab = false;
+    bool running = false;
+    bool quitPosted = false;
+
+    uint8_t window[kWindowPixels] = {};
+    uint32_t rgba[kWindowPixels] = {};
+    uint32_t lookup[256] = {};
+    bool copied = false;
+
+    ScoreFileMode scoreMode = ScoreFileMode::Read;
+    uint8_t scoreBytes[kScoreBlockBytes] = {};
+    int scoreSize = 0;
+    int scoreAt = 0;
+    char scoreText[kScoreBlockBytes * 2] = {};
+};
+
+Web w;
+
+// [SECTION] Page
+
+// clang-format off
+EM_JS(void, jsSetTimer, (uint32_t periodMs), { Module.page.setTimer(periodMs); });
+EM_JS(void, jsPresent, (const uint32_t* rgba, int fromTick), { Module.page.present(rgba, fromTick); });
+EM_JS(void, jsPlaySound, (int index, int dropIfBusy), { Module.page.playSound(index, dropIfBusy); });
+EM_JS(int, jsLoadScores, (char* text, int capacity), { return Module.page.loadScores(text, capacity); });
+EM_JS(int, jsSaveScores, (const char* text, int size), { return Module.page.saveScores(text, size); });
+EM_JS(void, jsShow, (int shows), { Module.page.show(shows); });
+EM_JS(void, jsSound, (float gain, int volume, int muted, int aloud), { Module.page.sound(gain, volume, muted, aloud); });
+// clang-format on
+
+void present(bool fromTick)
+{
+    for (int i = 0; i < kWindowPixels; ++i)
+        w.rgba[i] = w.lookup[w.window[i]];
+    jsPresent(w.rgba, fromTick ? 1 : 0);
+}
+
+void deliver(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
+{
+    if (!w.running)
+        return;
+    appStep(Message{code, wParam, lParam});
+    if (w.quitPosted) {
+        w.running = false;
+        w.page.paused = false;
+        jsShow(static_cast<int>(Shows::Ended));
+    }
+}
+
+void setPaused(bool paused)
+{
+    w.page.paused = paused;
+    jsShow(static_cast<int>(paused ? Shows::Paused : Shows::Playing));
+}
+
+// aloud: the player changed it, so the page says what it is now.
+void setSound(bool aloud)
+{
+    jsSound(pageGain(w.page), w.page.volume, w.page.muted ? 1 : 0, aloud ? 1 : 0);
+}
+
+// [SECTION] Host
+
+bool webFindRunningInstance()
+{
+    return w.anotherTab;
+}
+
+bool webYes()
+{
+    return true;
+}
+
+int webCheckWindow()
+{
+    return 1;
+}
+
+void webShowWindow()
+{
+    jsShow(static_cast<int>(Shows::Playing));
+}
+
+void webUpdateWindow()
+{
+    present(false);
+}
+
+void webSetTimer(uint32_t periodMs)
+{
+    jsSetTimer(periodMs);
+}
+
+int webGetMessage(Message*)
+{
+    return 0;  // never called: the page delivers every message itself
+}
+
+intptr_t webDefaultProcessing(const Message&)
+{
+    return 0;
+}
+
+void webPostQuit(int)
+{
+    w.quitPosted = true;
+}
+
+void webReleaseDrawingContext()
+{
+    if (w.copied)
+        present(true);
+    w.copied = false;
+}
+
+void webCopyToWindow(const uint8_t* buffer, int destX, int destY, int width, int height)
+{
+    copyBufferToWindow(w.window, buffer, destX, destY, width, height);
+    w.copied = true;
+}
+
+void webPlaySound(const char* name, bool dropIfBusy)
+{
+    for (int i = 0; i < kSoundCount; ++i)
+        if (std::strcmp(soundAsset(i).name, name) == 0) {
+            jsPlaySound(i, dropIfBusy ? 1 : 0);
+            return;
+        }
+}
+
+bool webOpenScoreFile(ScoreFileMode mode)
+{
+    w.scoreMode = mode;
+    w.scoreSize = 0;
+    w.scoreAt = 0;
+    if (mode == ScoreFileMode::Write)
+        return true;
+    const int length = jsLoadScores(w.scoreText, static_cast<int>(sizeof w.scoreText));
+    if (length < 0)
+        return false;
+    w.scoreSize = bytesFromHex(std::string_view(w.scoreText, static_cast<size_t>(length)), w.scoreBytes,
+                               kScoreBlockBytes);
+    return true;
+}
+
+int webReadScoreByte()
+{
+    return w.scoreAt < w.scoreSize ? w.scoreBytes[w.scoreAt++] : -1;
+}
+
+void webWriteScoreByte(uint8_t byte)
+{
+    if (w.scoreSize < kScoreBlockBytes)
+        w.scoreBytes[w.scoreSize++] = byte;
+}
+
+void webCloseScoreFile()
+{
+    if (w.scoreMode != ScoreFileMode::Write)
+        return;
+    // A save the browser refuses (storage full or denied) leaves the old
+    // value; the page says so once and the game plays on.
+    hexFromBytes(w.scoreBytes, w.scoreSize, w.scoreText);
+    jsSaveScores(w.scoreText, w.scoreSize * 2);
+}
+
+const Host kWebHost = {
+    .findRunningInstance = webFindRunningInstance,
+    .registerWindowClass = webYes,
+    .createWindow = webYes,
+    .checkWindow = webCheckWindow,
+    .showWindow = webShowWindow,
+    .updateWindow = webUpdateWindow,
+    .setTimer = webSetTimer,
+    .getMessage = webGetMessage,
+    .defaultProcessing = webDefaultProcessing,
+    .postQuit = webPostQuit,
+    .getDrawingContext = webYes,
+    .releaseDrawingContext = webReleaseDrawingContext,
+    .copyToWindow = webCopyToWindow,
+    .playSound = webPlaySound,
+    .openScoreFile = webOpenScoreFile,
+    .readScoreByte = webReadScoreByte,
+    .writeScoreByte = webWriteScoreByte,
+    .closeScoreFile = webCloseScoreFile,
+};
+
+intptr_t keyFlags(bool down, bool repeat)
+{
+    return 1 | (repeat ? intptr_t{1} << 30 : 0) | (down ? 0 : intptr_t{3} << 30);
+}
+
+}  // namespace
+
+// [SECTION] Exports
+
+extern "C" {
+
+// A fresh run: the program as it is loaded, then its start-up. anotherTab
+// says whether another tab of the site holds the game. Answers 1 when the
+// game runs.
+EMSCRIPTEN_KEEPALIVE int wobblixStart(int anotherTab)
+{
+    const Rgb* colours = palette();
+    for (int i = 0; i < 256; ++i)
+        w.lookup[i] = 0xFF000000u | uint32_t{colours[i].b} << 16 | uint32_t{colours[i].g} << 8 | colours[i].r;
+    std::memset(w.window, 0, sizeof w.window);
+    w.anotherTab = anotherTab != 0;
+    w.quitPosted = false;
+    w.page.paused = false;
+    loadProgramDefaults();
+    installHost(&kWebHost);
+    w.running = appStart();
+    if (!w.running)
+        jsShow(static_cast<int>(w.anotherTab ? Shows::Elsewhere : Shows::Ended));
+    setSound(false);
+    return w.running ? 1 : 0;
+}
+
+// The page's clock: one tick. No tick reaches a paused game.
+EMSCRIPTEN_KEEPALIVE void wobblixTick()
+{
+    if (!w.page.paused)
+        deliver(MsgTimer, 1);
+}
+
+// A key of the keyboard. mods: 1 Ctrl, 2 Alt, 4 the logo key.
+EMSCRIPTEN_KEEPALIVE int wobblixKey(int down, int repeat, uint32_t typed, uint32_t usage, int mods)
+{
+    const PageKey key{down != 0, repeat != 0, static_cast<char32_t>(typed), usage, (mods & 1) != 0,
+                      (mods & 2) != 0, (mods & 4) != 0};
+    const KeyRoute route = routeKey(w.page, key);
+    if (!w.running) {
+        if (route.goes == KeyGoes::Browser)
+            return LeftToBrowser;
+        if (!key.down || key.repeat)
+            return Taken;
+        // The key that starts a run is the page's: its release stays away
+        // from the new game.
+        w.page.downWent[virtualKeyOf(key.typed, key.usage, key.usage)] = KeyGoes::Nowhere;
+        return TakenNewRun;
+    }
+    switch (route.goes) {
+    case KeyGoes::Browser:
+        return LeftToBrowser;
+    case KeyGoes::Game:
+        deliver(key.down ? MsgKeyDown : MsgKeyUp, route.code, keyFlags(key.down, key.repeat));
+        return Taken;
+    case KeyGoes::SystemKey:
+        deliver(key.down ? MsgSysKeyDown : MsgSysKeyUp, route.code, keyFlags(key.down, key.repeat));
+        return LeftToBrowser;
+    case KeyGoes::Page:
+        if (route.action == HostAction::Quit) {
+            w.page.paused = false;
+            deliver(MsgStylusDown);
+        } else if (route.action == HostAction::Pause) {
+            setPaused(!w.page.paused);
+        } else if (applyHostAction(w.page, route.action)) {
+            setSound(true);
+        }
+        return Taken;
+    case KeyGoes::Nowhere:
+        return Taken;
+    }
+    return Taken;
+}
+
+// One of the touch buttons below the picture: the handheld's application
+// buttons, by their codes.
+EMSCRIPTEN_KEEPALIVE int wobblixButton(int down, int code)
+{
+    if (!w.running)
+        return down ? TakenNewRun : Taken;
+    if (!w.page.paused)
+        deliver(down ? MsgKeyDown : MsgKeyUp, static_cast<uintptr_t>(code & 0xFF), keyFlags(down != 0, false));
+    return Taken;
+}
+
+// A pointer going down: button 0 the primary (mouse, finger, pen), 1 the
+// middle, 2 the right one. On the picture the primary one is the tap, except
+// on a paused game, where it plays on.
+EMSCRIPTEN_KEEPALIVE int wobblixPointer(int button, int onPicture)
+{
+    if (!w.running)
+        return button == 0 ? TakenNewRun : LeftToBrowser;
+    if (w.page.paused) {
+        if (button != 0 || !onPicture)
+            return LeftToBrowser;
+        setPaused(false);
+        return Taken;
+    }
+    switch (button) {
+    case 0:
+        if (!onPicture)
+            return LeftToBrowser;
+        deliver(MsgStylusDown);
+        return Taken;
+    case 1:
+        deliver(MsgMiddleDown);
+        return LeftToBrowser;
+    case 2:
+        deliver(MsgRightDown);
+        return LeftToBrowser;
+    default:
+        return LeftToBrowser;
+    }
+}
+
+// Messages of no interest to the game (pointer moves, focus, resizes), which
+// still move the creatures' clocks as they do in every host.
+EMSCRIPTEN_KEEPALIVE void wobblixMessage(uint32_t code)
+{
+    if (!w.page.paused)
+        deliver(code);
+}
+
+// The page is going away (tab closed, another page opened): the way a tap
+// ends the program, so a running game is recorded and saved.
+EMSCRIPTEN_KEEPALIVE void wobblixLeave()
+{
+    w.page.paused = false;
+    deliver(MsgStylusDown);
+}
+
+EMSCRIPTEN_KEEPALIVE int wobblixScreenState()
+{
+    return game.screenState;
+}
+
+// The key table, for the page to turn KeyboardEvent.code into usages.
+EMSCRIPTEN_KEEPALIVE int wobblixKeyPlaceCount()
+{
+    return static_cast<int>(keyPlaces().size());
+}
+EMSCRIPTEN_KEEPALIVE const char* wobblixKeyPlaceCode(int i)
+{
+    return keyPlaces()[static_cast<size_t>(i)].code;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t wobblixKeyPlaceUsage(int i)
+{
+    return keyPlaces()[static_cast<size_t>(i)].usage;
+}
+
+// The sounds, as the RIFF files the program holds.
+EMSCRIPTEN_KEEPALIVE int wobblixSoundCount()
+{
+    return kSoundCount;
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* wobblixSoundBytes(int i)
+{
+    return soundAsset(i).bytes;
+}
+EMSCRIPTEN_KEEPALIVE int wobblixSoundSize(int i)
+{
+    return static_cast<int>(soundAsset(i).size);
+}
+
+// The program's icon, for the page's own.
+EMSCRIPTEN_KEEPALIVE const uint8_t* wobblixIconPixels()
+{
+    return iconImage().rgba;
+}
+EMSCRIPTEN_KEEPALIVE int wobblixIconSize()
+{
+    return iconImage().size;
+}
+
+}  // extern "C"

@@ -1,0 +1,135 @@
+#include "platform/web/page.h"
+
+#include "platform/desktop/key_table.h"
+
+namespace {
+
+constexpr uint8_t kF5 = 0x74;
+constexpr uint8_t kF10 = 0x79;
+constexpr uint8_t kAlt = 0x12;
+constexpr uint8_t kCtrl = 0x11;
+constexpr uint8_t kLeftMeta = 0x5B;
+constexpr uint8_t kRightMeta = 0x5C;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+KeyRoute routeDown(const PageState& page, const PageKey& key, uint8_t code)
+{
+    if (code == 0)
+        return {KeyGoes::Browser, 0, HostAction::None};
+    // Reload, full screen, the developer tools and every chord with Ctrl or
+    // the logo key belong to the browser; the modifier on its own is a key
+    // like any other.
+    const bool modifier = code == kCtrl || code == kLeftMeta || code == kRightMeta;
+    if (code == kF5 || ((key.ctrl || key.meta) && !modifier))
+        return {KeyGoes::Browser, 0, HostAction::None};
+    switch (const HostAction action = hostActionFor(code, page.paused)) {
+    case HostAction::None:
+        break;
+    case HostAction::FullScreen:
+    case HostAction::Screenshot:
+        return {KeyGoes::Browser, 0, HostAction::None};
+    default:
+        return {KeyGoes::Page, 0, action};
+    }
+    if (page.paused)
+        return {KeyGoes::Nowhere, 0, HostAction::None};
+    // As on the handheld, Alt, F10 and whatever is pressed with Alt are
+    // system keys.
+    if (key.alt || code == kF10 || code == kAlt)
+        return {KeyGoes::SystemKey, code, HostAction::None};
+    return {KeyGoes::Game, code, HostAction::None};
+}
+
+}  // namespace
+
+KeyRoute routeKey(PageState& page, const PageKey& key)
+{
+    const uint8_t code = virtualKeyOf(key.typed, key.usage, key.usage);
+    KeyRoute route = routeDown(page, key, code);
+    if (key.down && !key.repeat) {
+        page.downWent[code] = route.goes;
+        page.downSeen[code] = true;
+        return route;
+    }
+    if (page.downSeen[code]) {
+        const KeyGoes went = page.downWent[code];
+        if (!key.down)
+            page.downSeen[code] = false;
+        // A volume key held down keeps stepping; the other host keys act once.
+        if (went == KeyGoes::Page)
+            return key.down && (route.action == HostAction::VolumeDown || route.action == HostAction::VolumeUp)
+                       ? route
+                       : KeyRoute{KeyGoes::Nowhere, 0, HostAction::None};
+        if (went == KeyGoes::Browser)
+            return {KeyGoes::Browser, 0, HostAction::None};
+        if (page.paused || went == KeyGoes::Nowhere)
+            return {KeyGoes::Nowhere, 0, HostAction::None};
+        return {went, code, HostAction::None};
+    }
+    // A release or repeat of a key that went down before the page had the
+    // focus: judged as a key-down would be, but it never works the page.
+    if (route.goes == KeyGoes::Page)
+        return {KeyGoes::Nowhere, 0, HostAction::None};
+    return route;
+}
+
+bool applyHostAction(PageState& page, HostAction action)
+{
+    switch (action) {
+    case HostAction::Pause:
+        page.paused = !page.paused;
+        return true;
+    case HostAction::Mute:
+        page.muted = !page.muted;
+        return true;
+    case HostAction::VolumeDown:
+    case HostAction::VolumeUp:
+        // Stepping the level brings the sound back, so the player hears it.
+        page.muted = false;
+        page.volume += action == HostAction::VolumeUp ? 1 : -1;
+        if (page.volume < 0)
+            page.volume = 0;
+        if (page.volume > kVolumeSteps)
+            page.volume = kVolumeSteps;
+        return true;
+    default:
+        return false;
+    }
+}
+
+float pageGain(const PageState& page)
+{
+    return page.muted ? 0.0f : static_cast<float>(page.volume) / kVolumeSteps;
+}
+
+int bytesFromHex(std::string_view hex, uint8_t* out, int capacity)
+{
+    int count = 0;
+    for (size_t at = 0; at + 1 < hex.size() && count < capacity; at += 2) {
+        const int high = hexDigit(hex[at]);
+        const int low = hexDigit(hex[at + 1]);
+        if (high < 0 || low < 0)
+            break;
+        out[count++] = static_cast<uint8_t>(high << 4 | low);
+    }
+    return count;
+}
+
+void hexFromBytes(const uint8_t* bytes, int size, char* out)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < size; ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 0xF];
+    }
+}

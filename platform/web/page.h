@@ -1,0 +1,63 @@
+// The web page's own rules, apart from the browser so the native tests reach
+// them: which keys the game gets, which the page keeps and which are left to
+// the browser; pause and the sound level; the best scores as the text the
+// browser's storage holds.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/desktop/host_keys.h"
+
+struct PageKey {
+    bool down;
+    bool repeat;
+    char32_t typed;  // what the key types under the player's layout; 0 for none
+    uint32_t usage;  // its place, from KeyboardEvent.code
+    bool ctrl, alt, meta;
+};
+
+enum class KeyGoes {
+    Browser,    // not ours: the browser does what it does with it
+    Game,       // a key message to the game
+    SystemKey,  // a system key message, which the game leaves to default
+                // processing; the browser sees the key too (Alt+Left and such)
+    Page,       // a host key: pause, sound
+    Nowhere,    // swallowed: a repeat of a host key, anything while paused
+};
+
+struct KeyRoute {
+    KeyGoes goes;
+    uint8_t code;       // the virtual-key code, for Game and SystemKey
+    HostAction action;  // for Page
+};
+
+constexpr int kVolumeSteps = 10;
+
+struct PageState {
+    bool paused = false;
+    bool muted = false;
+    int volume = kVolumeSteps;  // in tenths
+    // Where each code's key-down went, so that its repeats and its release go
+    // the same way.
+    KeyGoes downWent[256] = {};
+    bool downSeen[256] = {};
+};
+
+// Decides where a key event goes, and records it for the key's release.
+KeyRoute routeKey(PageState& page, const PageKey& key);
+
+// Carries out a host key the page keeps (pause, mute, volume); answers false
+// for the ones it leaves to the browser (full screen, screenshot) or to the
+// caller (quit).
+bool applyHostAction(PageState& page, HostAction action);
+
+// The sound's gain, 0..1.
+float pageGain(const PageState& page);
+
+// The best scores as browser storage keeps them: two lower-case hex digits a
+// byte. Reading stops at the first pair that is not hex or at capacity, so a
+// cut-off or damaged value reads as a short file. Returns the bytes read.
+int bytesFromHex(std::string_view hex, uint8_t* out, int capacity);
+// Writes 2 * size digits, no terminator.
+void hexFromBytes(const uint8_t* bytes, int size, char* out);

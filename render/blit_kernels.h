@@ -1,0 +1,29 @@
+// The inner loops of the copies into the back buffer, in a plain version and
+// in wider ones for the CPUs that have the instructions. Every set writes the
+// same bytes; only the speed differs.
+#pragma once
+
+#include <cstdint>
+
+struct BlitKernels {
+    const char* name;
+    // out[k] = last[-k] for k = 0 .. count - 1; count is a multiple of 16.
+    void (*copyReversed)(uint8_t* out, const uint8_t* last, int count);
+    // The same, but where last[-k] is 0 out[k] keeps its byte.
+    void (*overlayReversed)(uint8_t* out, const uint8_t* last, int count);
+    // Sprite rows first .. last (24 bytes each, index 0 transparent) over 24
+    // buffer bytes a row; `row` is where sprite row `first` lands, and each
+    // later sprite row lands one buffer row higher up, 240 bytes earlier.
+    void (*mergeRows)(uint8_t* row, const uint8_t* sprite, int first, int last);
+    // As mergeRows of `body`, then of `top` over it, in one pass: rows
+    // first .. last of the body, with top's rows topFirst .. topLast, which
+    // lie inside them, laid over it.
+    void (*mergeRowPairs)(uint8_t* row, const uint8_t* body, const uint8_t* top, int first, int last, int topFirst,
+                          int topLast);
+};
+
+// The portable loops, which every build has.
+const BlitKernels& plainKernels();
+// The kernel sets this build and this CPU can run, best last; the plain one is
+// always first. `count` receives how many there are.
+const BlitKernels* const* availableKernels(int& count);

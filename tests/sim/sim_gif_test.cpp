@@ -1,0 +1,251 @@
+// The sim's animated GIFs, read back with giflib: frames, their delays, their
+// pixels against `shot`, and the refusals.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/back_buffer.h"
+#include "tests/support/run_process.h"
+#include "tools/asset_compiler/png_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Gif {
+    int width = 0, height = 0;
+    std::vector<int> delays;
+    std::vector<std::vector<uint8_t>> frames;  // each one composited, as a viewer shows it
+    std::vector<Rgb> colours;
+};
+
+// Frames are laid one over the other, as a viewer shows them.
+bool readGif(const fs::path& path, Gif& out)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif)
+        return false;
+    std::unique_ptr<GifFileType, void (*)(GifFileType*)> closer(gif, [](GifFileType* g) {
+        int ignored = 0;
+        DGifCloseFile(g, &ignored);
+    });
+    if (DGifSlurp(gif) != GIF_OK || !gif->SColorMap)
+        return false;
+    out.width = gif->SWidth;
+    out.height = gif->SHeight;
+    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+        const GifColorType c = gif->SColorMap->Colors[i];
+        out.colours.push_back(Rgb{c.Red, c.Green, c.Blue});
+    }
+    std::vector<uint8_t> canvas(static_cast<size_t>(out.width) * out.height, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        GraphicsControlBlock control{};
+        if (DGifSavedExtensionToGCB(gif, i, &control) != GIF_OK)
+            return false;
+        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        if (i == 0) {
+            EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR) << "the first frame covers everything";
+        }
+        out.delays.push_back(control.DelayTime);
+        const GifImageDesc& d = image.ImageDesc;
+        EXPECT_FALSE(d.Interlace);
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const uint8_t pixel = image.RasterBits[y * d.Width + x];
+                if (pixel != control.TransparentColor)
+                    canvas[(d.Top + y) * out.width + d.Left + x] = pixel;
+            }
+        out.frames.push_back(canvas);
+    }
+    return true;
+}
+
+// Every pixel of the frame against the shot, each shot pixel scale x scale.
+void expectFrameIsShot(const Gif& gif, size_t frame, const fs::path& shot, int scale)
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    std::string error;
+    ASSERT_TRUE(readRgbPng(shot.string(), w, h, rgb, error)) << error;
+    ASSERT_EQ(gif.width, w * scale);
+    ASSERT_EQ(gif.height, h * scale);
+    ASSERT_LT(frame, gif.frames.size());
+    for (int y = 0; y < gif.height; ++y)
+        for (int x = 0; x < gif.width; ++x) {
+            const Rgb c = gif.colours[gif.frames[frame][y * gif.width + x]];
+            const uint8_t* s = &rgb[((y / scale) * w + x / scale) * 3];
+            ASSERT_TRUE(c.r == s[0] && c.g == s[1] && c.b == s[2]) << "frame " << frame << " at " << x << ", " << y;
+        }
+}
+
+std::string path(const TempDir& dir, const char* name)
+{
+    return (dir / name).string();
+}
+
+}  // namespace
+
+class GifScales : public ::testing::TestWithParam<int> {};
+
+// The first frame is the window after the first tick; the last, composited,
+// is the window at the end; the colour table is the game's palette.
+TEST_P(GifScales, FramesAreTheShotScaled)
+{
+    const int scale = GetParam();
+    TempDir dir;
+    const std::string script = "gif " + path(dir, "g.gif") + " 1 " + std::to_string(scale) + "\ntick 1\nshot " +
+                               path(dir, "first.png") + "\ntick 60\nshot " + path(dir, "last.png") + "\ngif end\n";
+    const ProcessResult r = runProcess({WOBBLIX_SIM}, script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Gif gif;
+    ASSERT_TRUE(readGif(dir / "g.gif", gif));
+    ASSERT_EQ(gif.colours.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+        const Rgb want = palette()[i];
+        EXPECT_TRUE(gif.colours[i].r == want.r && gif.colours[i].g == want.g && gif.colours[i].b == want.b) << i;
+    }
+    ASSERT_EQ(gif.frames.size(), 2u) << "the splash and the title";
+    expectFrameIsShot(gif, 0, dir / "first.png", scale);
+    expectFrameIsShot(gif, 1, dir / "last.png", scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, GifScales, ::testing::Values(1, 2, 3, 4));
+
+struct Timing {
+    const char* name;
+    const char* args;  // after the path
+    int ticks;
+    std::vector<int> delays;
+};
+
+void PrintTo(const Timing& t, std::ostream* os)
+{
+    *os << t.name;
+}
+
+class GifTimings : public ::testing::TestWithParam<Timing> {};
+
+// The splash shows for the first 50 ticks, then the title: identical frames
+// merge into one that lasts as long as they did together.
+TEST_P(GifTimings, DelaysAddUpTheTicksShown)
+{
+    const Timing& t = GetParam();
+    TempDir dir;
+    const ProcessResult r = runProcess(
+        {WOBBLIX_SIM}, "gif " + path(dir, "g.gif") + " " + t.args + "\ntick " + std::to_string(t.ticks) + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Gif gif;
+    ASSERT_TRUE(readGif(dir / "g.gif", gif));
+    EXPECT_EQ(gif.delays, t.delays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, GifTimings,
+    ::testing::Values(Timing{"every_tick", "", 60, {200, 40}},
+                      Timing{"every_third", "3", 60, {192, 48}},
+                      Timing{"every_seventh_drops_the_last_ticks", "7 1", 60, {196, 28}},
+                      Timing{"no_frame_due_shows_the_window_at_the_end", "100", 60, {400}},
+                      Timing{"delay_beyond_what_a_frame_holds", "20000 1", 20000, {65535, 14465}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A game changes a little every tick: each frame carries only what changed,
+// and laid one over another they end in the window as it is.
+TEST(SimGif, AGameAddsUpToTheShot)
+{
+    TempDir dir;
+    const std::string script = "tick 11\npress space\ntick 11\npress space\ntick 11\npress space\ntick 11\n"
+                               "down left\ntick 13\ndown right\ngif " + path(dir, "g.gif") +
+                               " 1 1\ntick 150\npress left\ntick 50\nshot " + path(dir, "s.png") + "\n";
+    const ProcessResult r = runProcess({WOBBLIX_SIM}, script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Gif gif;
+    ASSERT_TRUE(readGif(dir / "g.gif", gif));
+    EXPECT_GT(gif.frames.size(), 100u);
+    int total = 0;
+    for (int delay : gif.delays)
+        total += delay;
+    EXPECT_EQ(total, 200 * 4);
+    expectFrameIsShot(gif, gif.frames.size() - 1, dir / "s.png", 1);
+}
+
+TEST(SimGif, ShortFormIsAGifFromLineZero)
+{
+    TempDir dir;
+    writeFileBytes(dir / "replay.sim", "tick 30\npress space\ntick 40\n");
+    const ProcessResult longForm = runProcess({WOBBLIX_SIM}, "gif " + path(dir, "long.gif") + "\ntick 30\npress space\ntick 40\n");
+    ASSERT_EQ(longForm.exitCode, 0) << longForm.err;
+    const ProcessResult shortForm = runProcess({WOBBLIX_SIM, "--gif", path(dir, "short.gif"), path(dir, "replay.sim")});
+    ASSERT_EQ(shortForm.exitCode, 0) << shortForm.err;
+    const std::string bytes = readFileBytes(dir / "short.gif");
+    EXPECT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes, readFileBytes(dir / "long.gif"));
+}
+
+// A run that stops at a failed check or a bad line keeps the GIF of the way
+// there.
+TEST(SimGif, FinishedWhenTheScriptStops)
+{
+    TempDir dir;
+    for (const auto& [stop, status] : {std::pair{"check ticks 0", 3}, std::pair{"jump", 2}}) {
+        fs::remove(dir / "g.gif");
+        const ProcessResult r =
+            runProcess({WOBBLIX_SIM}, "gif " + path(dir, "g.gif") + "\ntick 60\n" + stop + "\ntick 5\n");
+        EXPECT_EQ(r.exitCode, status) << r.err;
+        Gif gif;
+        ASSERT_TRUE(readGif(dir / "g.gif", gif)) << stop;
+        EXPECT_EQ(gif.delays, (std::vector<int>{200, 40})) << stop;
+    }
+}
+
+struct GifRefusal {
+    const char* name;
+    std::string lines;  // OUT stands for a writable path, BAD for one that is not
+    int line;
+    std::string message;
+};
+
+void PrintTo(const GifRefusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GifRefusals : public ::testing::TestWithParam<GifRefusal> {};
+
+TEST_P(GifRefusals, AreScriptErrors)
+{
+    const GifRefusal& c = GetParam();
+    TempDir dir;
+    auto fill = [&](std::string text) {
+        for (size_t at; (at = text.find("BAD")) != std::string::npos;)
+            text.replace(at, 3, (dir / "missing" / "g.gif").string());
+        for (size_t at; (at = text.find("OUT")) != std::string::npos;)
+            text.replace(at, 3, (dir / "g.gif").string());
+        return text;
+    };
+    const ProcessResult r = runProcess({WOBBLIX_SIM}, "tick 1\n" + fill(c.lines) + "\ntick 1\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "wobblix-sim: line " + std::to_string(c.line) + ": " + fill(c.message) + "\n");
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, GifRefusals,
+    ::testing::Values(
+        GifRefusal{"no_path", "gif", 2, "'gif' takes a path, or 'end'"},
+        GifRefusal{"interval_zero", "gif OUT 0", 2, "frame interval '0' must be a whole number from 1 to 100000000"},
+        GifRefusal{"interval_not_a_number", "gif OUT x", 2,
+                   "frame interval 'x' must be a whole number from 1 to 100000000"},
+        GifRefusal{"scale_zero", "gif OUT 1 0", 2, "scale '0' must be 1, 2, 3 or 4"},
+        GifRefusal{"scale_five", "gif OUT 1 5", 2, "scale '5' must be 1, 2, 3 or 4"},
+        GifRefusal{"too_many_words", "gif OUT 1 2 3", 2, "'gif' takes a path, a frame interval and a scale at most"},
+        GifRefusal{"end_with_more", "gif OUT\ngif end now", 3, "'gif end' takes nothing more"},
+        GifRefusal{"end_without_gif", "gif end", 2, "'gif end' with no GIF being written"},
+        GifRefusal{"second_gif", "gif OUT\ntick 2\ngif OUT", 4,
+                   "a GIF is being written to 'OUT' already; 'gif end' finishes it"},
+        GifRefusal{"unwritable", "gif BAD", 2, "cannot write 'BAD': No such file or directory"}),
+    [](const auto& info) { return std::string(info.param.name); });

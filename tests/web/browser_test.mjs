@@ -1,0 +1,397 @@
+// The web build as a player meets it, in headless Chromium: the picture read
+// back from the canvas at 1x against the sim's shots of the same messages,
+// keys and taps through the page's real event handlers, the best scores in
+// the browser's storage against the sim's block, one game per browser, the
+// way out by leaving the page, and the touch buttons of a phone.
+//
+// Run by run.sh, which builds the site and installs playwright-core; the
+// environment names the site, the sim, a work folder and the browser.
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const site = process.env.WOBBLIX_SITE;
+const sim = process.env.WOBBLIX_SIM;
+const work = process.env.WOBBLIX_WORK;
+const { chromium } = await import(pathToFileURL(path.join(process.env.WOBBLIX_PLAYWRIGHT, 'index.mjs')));
+
+const kScoreKey = 'wobblix/Wobblix.dat';
+const kPlaying = 5;
+
+// --- A tiny runner -------------------------------------------------------------
+
+const results = [];
+let scoped = [];
+// Pages opened by scopedPage() close when their check ends, passed or not.
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`not ok - ${name}\n    ${String(error.stack || error).replace(/\n/g, '\n    ')}`);
+  } finally {
+    for (const closing of scoped) await closing.close().catch(() => {});
+    scoped = [];
+  }
+}
+
+function closesAfter(thing) {
+  scoped.push(thing);
+  return thing;
+}
+
+function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+function expectEqual(actual, expected, what) {
+  if (JSON.stringify(actual) !== JSON.stringify(expected))
+    throw new Error(`${what}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
+}
+
+// --- The site, served from this machine ------------------------------------------
+
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = http.createServer((request, response) => {
+  const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+  const file = path.join(site, path.normalize(name));
+  fs.readFile(file, (error, data) => {
+    if (error || !file.startsWith(site)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
+    response.end(data);
+  });
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await chromium.launch({ executablePath: process.env.WOBBLIX_CHROMIUM });
+const problems = [];
+function watch(page, who) {
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`${who}: console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`${who}: ${error.message}`));
+  return page;
+}
+
+async function open(context, who, query = '?test') {
+  const page = watch(await context.newPage(), who);
+  await page.goto(`${origin}/${query}`);
+  await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() !== 'loading');
+  return page;
+}
+
+const shows = (page) => page.evaluate(() => document.body.dataset.shows);
+const label = (page) => page.evaluate(() => document.getElementById('label').innerText);
+const stored = (page) => page.evaluate((key) => localStorage.getItem(key), kScoreKey);
+
+// --- Scenarios: one list of steps, played by the sim and by the page -----------------
+
+// Sim key names and the keys a player presses for them.
+const keys = { space: 'Space', left: 'ArrowLeft', right: 'ArrowRight', a: 'a' };
+
+let serial = 0;
+// A page and the script it has been given so far. Each play() runs the whole
+// script through the sim (from a copy of the score file the page started
+// with), then the new steps through the page, comparing at every `shot` (the
+// window, pixel for pixel), `store` (the saved block and the screen) and
+// `sounds` (the sounds asked for since the last `sounds`).
+function session(page, { scoreBytes } = {}) {
+  const done = [];
+  return async function play(steps) {
+    const tag = `run${++serial}`;
+    const all = [...done, ...steps];
+    const lines = [];
+    const outputs = [];
+    for (const [what, arg] of all) {
+      let output = null;
+      if (['tick', 'press', 'down', 'up'].includes(what)) lines.push(`${what} ${arg ?? ''}`);
+      else if (what === 'tap') lines.push('tap');
+      else if (what === 'touch') lines.push(`press ${arg[0]}`);
+      else if (what === 'leave') lines.push('tap', `dump ${(output = path.join(work, `${tag}-${lines.length}.json`))}`);
+      else if (what === 'shot') lines.push(`shot ${(output = path.join(work, `${tag}-${lines.length}-${arg}.png`))}`);
+      else if (what === 'store' || what === 'sounds') lines.push(`dump ${(output = path.join(work, `${tag}-${lines.length}.json`))}`);
+      outputs.push(output);
+    }
+    const args = [];
+    if (scoreBytes) {
+      const file = path.join(work, `${tag}.dat`);
+      fs.writeFileSync(file, scoreBytes);
+      args.push('--score-file', file);
+    }
+    const run = spawnSync(sim, args, { input: lines.join('\n') + '\n', encoding: 'utf8' });
+    expect(run.status === 0, `the sim failed: ${run.stderr}`);
+
+    for (let i = done.length; i < all.length; ++i) {
+      const [what, arg] = all[i];
+      const output = outputs[i];
+      switch (what) {
+        case 'tick':
+          await page.evaluate((n) => window.wobblixTest.tick(n), arg ?? 1);
+          break;
+        case 'press':
+        case 'down':
+        case 'up':
+          await page.keyboard[what](keys[arg]);
+          break;
+        case 'tap': {
+          const box = await page.locator('#picture').boundingBox();
+          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+          break;
+        }
+        case 'touch': {
+          const box = await page.locator(arg[1]).boundingBox();
+          await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+          break;
+        }
+        case 'leave': {
+          // Another page in the tab, then the site again to read what the
+          // first left in storage; the new run writes nothing on its splash.
+          await page.goto('about:blank');
+          await page.goto(`${origin}/?test`);
+          await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+          const dump = JSON.parse(fs.readFileSync(output, 'utf8'));
+          expectEqual(await stored(page), dump.highScoreBlock, 'the stored best scores after leaving');
+          break;
+        }
+        case 'shot': {
+          const url = await page.evaluate(() => window.wobblixTest.picture());
+          const mine = output.replace(/\.png$/, '-web.png');
+          const diff = output.replace(/\.png$/, '-diff.png');
+          fs.writeFileSync(mine, Buffer.from(url.split(',')[1], 'base64'));
+          expectEqual(execFileSync('identify', ['-format', '%wx%h', mine], { encoding: 'utf8' }), '240x296', `the canvas of ${arg} at 1x`);
+          const compare = spawnSync('compare', ['-metric', 'AE', mine, output, diff], { encoding: 'utf8' });
+          expect(compare.status === 0, `${arg}: ${compare.stderr.trim()} pixels differ from the sim's shot (see ${diff})`);
+          break;
+        }
+        case 'store': {
+          const dump = JSON.parse(fs.readFileSync(output, 'utf8'));
+          expectEqual(await page.evaluate(() => window.wobblixTest.screenState()), dump.screenState, `the screen at ${arg}`);
+          expectEqual(await stored(page), dump.highScoreBlock, `the stored best scores at ${arg}`);
+          break;
+        }
+        case 'sounds': {
+          const dump = JSON.parse(fs.readFileSync(output, 'utf8'));
+          const heard = await page.evaluate(() => window.wobblixTest.sounds());
+          expectEqual(heard.map(([index, drop]) => [`SOUND0${index + 1}`, drop]), dump.sounds.map(([, name, drop]) => [name, drop]), 'the sounds asked for');
+          break;
+        }
+        case 'page':
+          await arg(page);
+          break;
+        default:
+          throw new Error(`no such step: ${what}`);
+      }
+    }
+    done.push(...steps);
+  };
+}
+
+// Through every picture screen and both menus into a classic game.
+const toAGame = [
+  ['tick', 1], ['shot', 'splash'],
+  ['tick', 10], ['press', 'space'], ['tick', 1], ['shot', 'title'],
+  ['tick', 10], ['press', 'space'], ['tick', 1], ['shot', 'best-scores'],
+  ['tick', 10], ['press', 'space'], ['tick', 1], ['shot', 'game-type-menu'],
+  ['tick', 10], ['down', 'left'], ['tick', 1], ['shot', 'theme-menu'],
+  // The release is judged like a key-down: it picks the classic game.
+  ['tick', 12], ['up', 'left'], ['tick', 40], ['shot', 'playing'], ['sounds'],
+];
+
+// Host keys work the page and never reach the game: the shots after them
+// still match a sim that never saw them.
+async function hostKeys(page) {
+  const before = await page.evaluate(() => window.wobblixTest.picture());
+  await page.keyboard.press('Escape');
+  expectEqual(await shows(page), 'paused', 'the page after Esc');
+  expectEqual(await label(page), 'Paused \u2014 Esc to play on', 'the pause label');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Space');
+  await page.evaluate(() => window.wobblixTest.tick(20));
+  await page.keyboard.press('m');
+  expectEqual(await page.locator('#notice').innerText(), 'Sound off', 'the notice after M');
+  expectEqual(await page.evaluate(() => window.wobblixTest.picture()), before, 'the picture while paused');
+  await page.keyboard.press('p');
+  expectEqual(await shows(page), 'playing', 'the page after P');
+  await page.keyboard.press('m');
+  await page.keyboard.press('-');
+  expectEqual(await page.locator('#notice').innerText(), 'Sound 90%', 'the notice after -');
+  await page.keyboard.press('=');
+  expectEqual(await page.locator('#notice').innerText(), 'Sound 100%', 'the notice after =');
+}
+
+const inTheGame = [
+  ['press', 'right'], ['tick', 30], ['shot', 'playing-moved'],
+  ['page', hostKeys],
+  ['press', 'a'], ['tick', 33], ['shot', 'playing-by-letter'],
+];
+
+// No one plays: the pieces pile up, the game ends, its score is saved on
+// every FinalScores tick, and the cycle comes round to a new game by itself.
+const toTheEndAndBack = [['tick', 2700], ['store', 'after a game'], ['tick', 900], ['store', 'in the next game']];
+
+const tapOnAGame = [['tick', 1200], ['tap'], ['store', 'after the tap']];
+
+// --- The checks ------------------------------------------------------------------
+
+const desktop = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+const first = await open(desktop, 'first tab');
+const playFirst = session(first);
+
+await check('the page draws at 1x and scales the picture by whole factors', async () => {
+  expectEqual(await shows(first), 'playing', 'the page');
+  expectEqual(await first.evaluate(() => [picture.width, picture.height]), [240, 296], 'the canvas');
+  expectEqual(await first.evaluate(() => getComputedStyle(picture).imageRendering), 'pixelated', 'the rendering');
+  const size = () => first.evaluate(() => [picture.getBoundingClientRect().width, picture.getBoundingClientRect().height]);
+  expectEqual(await size(), [480, 592], 'the picture in 1024 x 768');
+  await first.setViewportSize({ width: 800, height: 1000 });
+  await first.waitForFunction(() => picture.getBoundingClientRect().width !== 480);
+  expectEqual(await size(), [720, 888], 'the picture in 800 x 1000');
+  await first.setViewportSize({ width: 1024, height: 768 });
+  expect(!(await first.locator('#buttons').isVisible()), 'the touch buttons show without a touch screen');
+});
+
+await check('on its own clock the page ticks and draws, and has no test hook without ?test', async () => {
+  const live = closesAfter(await browser.newContext({ viewport: { width: 800, height: 700 } }));
+  const page = watch(await live.newPage(), 'plain page');
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => document.body.dataset.shows === 'playing');
+  expectEqual(await page.evaluate(() => typeof window.wobblixTest), 'undefined', 'the hook on a plain page');
+  // Some pixel of the splash is not black once a tick has drawn it.
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('picture');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, 240, 296).data;
+    return pixels.some((value, i) => i % 4 !== 3 && value !== 0);
+  }, null, { timeout: 5000 });
+  const ticking = watch(await live.newPage(), 'live clock page');
+  await page.close();
+  await ticking.goto(`${origin}/?test=live`);
+  await ticking.waitForFunction(() => window.wobblixTest && window.wobblixTest.ownTicks() >= 5, null, { timeout: 5000 });
+});
+
+await check('the splash, title, best scores, both menus and a game match the sim, and keys steer', async () => {
+  await playFirst([...toAGame, ...inTheGame]);
+});
+
+await check('the sounds decode from the module\'s own tables', async () => {
+  await first.waitForFunction(() => window.wobblixTest.decodedSounds() === 5, null, { timeout: 5000 });
+});
+
+await check('a game that ends leaves the sim\'s best scores in storage', async () => {
+  await playFirst(toTheEndAndBack);
+  expectEqual((await stored(first)).length, 398, 'the stored value\'s length');
+});
+
+let second;
+await check('a second tab finds the game running in the first', async () => {
+  second = await open(desktop, 'second tab');
+  expectEqual(await shows(second), 'elsewhere', 'the second tab');
+  expect((await label(second)).startsWith('Wobblix is already running in another tab'), `the label says ${await label(second)}`);
+});
+
+await check('a tap in a game saves the score and ends the program', async () => {
+  expectEqual(await first.evaluate(() => window.wobblixTest.screenState()), kPlaying, 'the screen before the tap');
+  const before = await stored(first);
+  await playFirst(tapOnAGame);
+  expect((await stored(first)) !== before, 'the tap saved nothing new');
+  expectEqual(await shows(first), 'ended', 'the page after the tap');
+  expectEqual(await label(first), 'Wobblix has ended \u2014 click or press a key to play again', 'the label');
+});
+
+await check('the second tab plays once the first has ended; the first then waits', async () => {
+  await second.locator('#veil').click();
+  await second.waitForFunction(() => window.wobblixTest.shows() === 'playing');
+  await first.keyboard.press('Space');
+  await first.waitForFunction(() => window.wobblixTest.shows() === 'elsewhere');
+  const before = await stored(first);
+  await second.close({ runBeforeUnload: true });
+  expectEqual(await stored(first), before, 'the scores after closing a tab on the splash');
+  await first.keyboard.press('Space');
+  await first.waitForFunction(() => window.wobblixTest.shows() === 'playing');
+});
+
+// What the first tab left in storage, as the bytes of a file for the sim.
+const hexBytes = (hex) => Buffer.from(hex, 'hex');
+
+await check('leaving the page during a game saves it the way a tap does', async () => {
+  const saved = await stored(first);
+  await first.close();
+  const page = closesAfter(await open(desktop, 'leaving tab'));
+  // The best scores drawn come from storage, so the shot of them shows that
+  // storage is read at start-up.
+  await session(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
+  expect((await stored(page)) !== saved, 'leaving saved nothing new');
+});
+
+await check('a short stored value reads as a short file, 0xFF past its end', async () => {
+  const page = closesAfter(watch(await desktop.newPage(), 'short value tab'));
+  await page.goto(`${origin}/?test`);
+  const block = (await stored(page)).slice(0, 200);
+  await page.evaluate(([key, value]) => localStorage.setItem(key, value), [kScoreKey, block]);
+  await page.reload();
+  await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+  await session(page, { scoreBytes: hexBytes(block) })([...toAGame, ...tapOnAGame]);
+  // The trailer, bytes 176..198, is written back as it was read.
+  expectEqual((await stored(page)).slice(352), 'ff'.repeat(23), 'the trailer');
+});
+
+await check('a save the browser refuses keeps the old value, and the game plays on', async () => {
+  const page = closesAfter(watch(await desktop.newPage(), 'refusing tab'));
+  await page.addInitScript((key) => {
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (name, value) {
+      if (name === key) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return setItem.call(this, name, value);
+    };
+  }, kScoreKey);
+  const warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+  await page.goto(`${origin}/?test`);
+  await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+  const old = await stored(page);
+  await page.evaluate(() => window.wobblixTest.tick(6000));
+  expectEqual(await stored(page), old, 'the stored value');
+  expect((await page.evaluate(() => window.wobblixTest.saves())).failed > 0, 'no save was tried');
+  expectEqual(await shows(page), 'playing', 'the page');
+  expect(warnings.filter((w) => w.includes('not saved')).length === 1, `warnings: ${JSON.stringify(warnings)}`);
+});
+
+await check('on a phone: two buttons below the picture are the application buttons', async () => {
+  const phone = closesAfter(await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
+  const page = await open(phone, 'phone');
+  const box = (selector) => page.locator(selector).boundingBox();
+  const [picture, left, right] = [await box('#picture'), await box('#left'), await box('#right')];
+  expect(await page.locator('#buttons').isVisible(), 'the buttons are hidden');
+  expectEqual(Math.round(picture.width * 3) % 240, 0, 'device pixels per picture row, modulo 240');
+  for (const [name, b] of [['left', left], ['right', right]]) {
+    expect(b.y >= picture.y + picture.height && b.y + b.height <= 640 && b.x >= 0 && b.x + b.width <= 360, `the ${name} button is at ${JSON.stringify(b)}`);
+    expect(b.height >= 60 && b.width >= 100, `the ${name} button is small: ${JSON.stringify(b)}`);
+  }
+  expect(left.x + left.width <= right.x, 'the left button is not left of the right one');
+  const steps = toAGame.slice(0, toAGame.findIndex(([what]) => what === 'down'));
+  // A touch on a button is its key going down and coming up.
+  await session(page)([...steps, ['tick', 10], ['touch', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-touch'],
+    ['tick', 12], ['touch', ['app1', '#left']], ['tick', 40], ['shot', 'a-classic-game-by-touch']]);
+  await page.locator('#toggle').click();
+  expect(!(await page.locator('#buttons').isVisible()), 'the toggle left the buttons shown');
+  const now = await box('#picture');
+  await page.touchscreen.tap(now.x + 20, now.y + 20);
+  expectEqual(await shows(page), 'ended', 'the page after a touch on the picture');
+});
+
+await browser.close();
+server.close();
+
+const passed = results.filter(Boolean).length;
+const failed = results.length - passed;
+if (problems.length) console.log(`not ok - the pages had no console errors\n    ${problems.join('\n    ')}`);
+console.log(`${passed + (problems.length ? 0 : 1)} passed, ${failed + (problems.length ? 1 : 0)} failed`);
+process.exitCode = failed || problems.length ? 1 : 0;
