@@ -72,6 +72,7 @@ struct Desktop {
 
     PlayerControls controls;
     bool noDisplay = false;
+    bool watching = false;  // --replay
     uint64_t ticksDelivered = 0;
     std::string tickCountFile;  // a testing aid: WOBBLIX_TICK_COUNT_FILE
 
@@ -152,9 +153,12 @@ int pictureScale()
     return layoutFor(w, h).scale;
 }
 
-// A host key's action; Quit goes the close button's way.
+// A host key's action; Quit goes the close button's way. A replay being
+// watched keeps its own pause, and Q there is its own.
 void hostAction(HostAction action)
 {
+    if (d.watching && (action == HostAction::Pause || action == HostAction::Quit))
+        return;
     const PlayerControls::Effect effect = d.controls.act(action, nowUs());
     if (effect.quit)
         push(MsgStylusDown);
@@ -734,7 +738,7 @@ int main(int argc, char** argv)
         std::fputs(parsed.message.c_str(), parsed.toStderr ? stderr : stdout);
         return parsed.exitCode;
     }
-    const bool watching = !options.replayPath.empty();
+    const bool watching = d.watching = !options.replayPath.empty();
     if (watching && !loadPlayback(options.replayPath, options.replaySpeed))
         return 2;
     if (const char* file = SDL_getenv("WOBBLIX_TICK_COUNT_FILE"))

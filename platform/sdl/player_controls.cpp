@@ -64,6 +64,9 @@ void PlayerControls::begin(SettingsFile file, const Options& options)
         run_.mute = *options.mute;
     if (options.pauseOnFocusLoss)
         run_.pauseOnFocusLoss = *options.pauseOnFocusLoss;
+    // A replay being watched pauses by its own keys only.
+    if (!options.replayPath.empty())
+        run_.pauseOnFocusLoss = false;
     updateMixVolume();
 }
 
