@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/sdl/layout.h"
+#include "platform/sdl/player_controls.h"
 #include "shell/window.h"
 
 // The name of the host's own way, for --renderer.
@@ -59,13 +60,14 @@ public:
     // What is in use, for the benchmarks and for a bug report.
     const char* name() const;
 
-    // Shows the window image. On the host's own way only what changed since
-    // the last present is scaled and sent; `everything` sends it all.
-    void present(const uint8_t* image, bool everything = false);
+    // Shows the window image with the host's words over it. On the host's
+    // own way only what changed since the last present is scaled and sent,
+    // unless `everything` or words are shown.
+    void present(const uint8_t* image, bool everything, const PlayerControls* overlay);
     // The window was uncovered: show again what was shown.
-    void repaint(const uint8_t* image);
-    // After SDL says the renderer lost its textures.
-    void reset(const uint8_t* image);
+    void repaint(const uint8_t* image, const PlayerControls* overlay);
+    // After SDL says the renderer lost its textures; present everything next.
+    void reset();
     // The window's drawing area in output pixels, which on a HiDPI screen are
     // more than the window's own units.
     void outputSize(int& w, int& h) const;
@@ -73,8 +75,8 @@ public:
 private:
     bool openSurface();
     bool openRenderer(const std::string& driver);
-    void presentSurface(const uint8_t* image, bool everything);
-    void presentRenderer(const uint8_t* image);
+    void presentSurface(const uint8_t* image, bool everything, const PlayerControls* overlay);
+    void presentRenderer(const uint8_t* image, const PlayerControls* overlay);
 
     SDL_Window* window_ = nullptr;
     bool ready_ = false;
@@ -84,6 +86,7 @@ private:
     uint8_t shown_[kWindowPixels] = {};
     SDL_Surface* surface_ = nullptr;
     int surfaceW_ = 0, surfaceH_ = 0;
+    bool overlayShown_ = false;
     uint32_t lookup_[256] = {};
     // SDL's renderers.
     SDL_Renderer* renderer_ = nullptr;
