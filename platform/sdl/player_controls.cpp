@@ -194,6 +194,13 @@ void PlayerControls::screenshot(uint64_t nowUs)
     }
 }
 
+void PlayerControls::setTitle(const std::string& title)
+{
+    title_ = title;
+    if (!titleUntilUs_ && window_)
+        SDL_SetWindowTitle(window_, title_.c_str());
+}
+
 void PlayerControls::showTitle(const std::string& title, uint64_t nowUs)
 {
     SDL_SetWindowTitle(window_, title.c_str());
@@ -270,7 +277,7 @@ PlayerControls::Effect PlayerControls::poll(uint64_t nowUs)
     }
     if (titleUntilUs_ && nowUs >= titleUntilUs_) {
         titleUntilUs_ = 0;
-        SDL_SetWindowTitle(window_, kTitle);
+        SDL_SetWindowTitle(window_, title_.c_str());
     }
     return effect;
 }
