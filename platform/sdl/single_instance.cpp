@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,8 +17,14 @@
 namespace {
 
 constexpr size_t kRequestSize = sizeof SingleInstance::kRequest - 1;
-constexpr int kAnswerWaitMs = 2000;
-constexpr int kRequestWaitMs = 20;
+constexpr size_t kAnswerSize = sizeof SingleInstance::kAnswer - 1;
+constexpr int kRetryMs = 5;
+
+int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool fillAddress(sockaddr_un& address, const std::string& path)
 {
@@ -29,68 +36,106 @@ bool fillAddress(sockaddr_un& address, const std::string& path)
     return true;
 }
 
-// Releases the lock when the claim is decided, whichever way.
+// Waits until `fd` is ready for `events` or the deadline has passed.
+bool waitFor(int fd, short events, int64_t deadlineMs)
+{
+    for (;;) {
+        const int64_t left = deadlineMs - nowMs();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+// Held while a start decides whether it is the running game, released as
+// soon as it knows another one listens. Taking it gives up at the deadline:
+// a start stopped while holding it must not stop every later one.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& path)
+    FolderLock(const std::string& path, int64_t deadlineMs)
         : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
     {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (error != EWOULDBLOCK || nowMs() >= deadlineMs) {
+                timedOut_ = error == EWOULDBLOCK;
+                release();
+                break;
+            }
+            ::poll(nullptr, 0, kRetryMs);
         }
     }
-    ~FolderLock()
+    ~FolderLock() { release(); }
+    bool held() const { return fd_ >= 0; }
+    bool timedOut() const { return timedOut_; }
+    void release()
     {
         if (fd_ >= 0)
             ::close(fd_);
+        fd_ = -1;
     }
-    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_;
+    bool timedOut_ = false;
 };
 
-bool writeAll(int fd, const char* bytes, size_t size)
+int connectTo(const sockaddr_un& address, int* error)
 {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
     }
-    return true;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    *error = errno;
+    ::close(fd);
+    return -1;
 }
 
-// Reads up to `size` bytes, up to and including a newline, waiting at most
-// `waitMs` for each piece.
-size_t readLine(int fd, char* out, size_t size, int waitMs)
+// Sends the request on a connected socket and waits for the answer.
+SingleInstance::Outcome ask(int fd, int64_t deadlineMs)
 {
-    size_t got = 0;
-    while (got < size && (got == 0 || out[got - 1] != '\n')) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, waitMs);
-        if (ready < 0 && errno == EINTR)
+    using Outcome = SingleInstance::Outcome;
+    size_t sent = 0;
+    while (sent < kRequestSize) {
+        const ssize_t n = ::send(fd, SingleInstance::kRequest + sent, kRequestSize - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
-            break;
-        const ssize_t n = ::recv(fd, out + got, size - got, MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
+        else if (!(n < 0 && errno == EAGAIN && waitFor(fd, POLLOUT, deadlineMs)))
+            return Outcome::NotAnswering;
     }
-    return got;
+    char answer[kAnswerSize];
+    size_t got = 0;
+    while (got < kAnswerSize) {
+        if (!waitFor(fd, POLLIN, deadlineMs))
+            return Outcome::NotAnswering;
+        const ssize_t n = ::recv(fd, answer + got, kAnswerSize - got, MSG_DONTWAIT);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (!(n < 0 && (errno == EINTR || errno == EAGAIN)))
+            return Outcome::NotAnswering;
+    }
+    return std::memcmp(answer, SingleInstance::kAnswer, kAnswerSize) == 0 ? Outcome::Signalled
+                                                                           : Outcome::NotAnswering;
 }
 
 }  // namespace
 
 SingleInstance::~SingleInstance()
 {
+    for (Connection& c : open_)
+        drop(c);
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         ::unlink(socketPath_.c_str());
@@ -123,24 +168,29 @@ SingleInstance::Outcome SingleInstance::start(const std::string& folder)
     sockaddr_un address;
     if (!fillAddress(address, path))
         return Outcome::Unavailable;
-    FolderLock lock(folder + "/wobblix.lock");
+    const int64_t deadline = nowMs() + kStartWaitMs;
+    FolderLock lock(folder + "/wobblix.lock", deadline);
     if (!lock.held())
-        return Outcome::Unavailable;
+        return lock.timedOut() ? Outcome::NotAnswering : Outcome::Unavailable;
 
-    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0)
-        return Outcome::Unavailable;
-    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        // Whether or not it answers in time, a game is running there.
-        if (writeAll(client, kRequest, kRequestSize)) {
-            char answer[sizeof kAnswer] = {};
-            readLine(client, answer, sizeof kAnswer - 1, kAnswerWaitMs);
+    int connectError = 0;
+    int client = connectTo(address, &connectError);
+    if (client < 0 && connectError == EAGAIN) {
+        // A game listens, but its backlog is full: it is busy or stopped.
+        lock.release();
+        while (client < 0 && connectError == EAGAIN && nowMs() < deadline) {
+            ::poll(nullptr, 0, kRetryMs);
+            client = connectTo(address, &connectError);
         }
-        ::close(client);
-        return Outcome::Signalled;
+        if (client < 0)
+            return Outcome::NotAnswering;
     }
-    const int connectError = errno;
-    ::close(client);
+    if (client >= 0) {
+        lock.release();
+        const Outcome outcome = ask(client, deadline);
+        ::close(client);
+        return outcome;
+    }
     if (connectError != ECONNREFUSED && connectError != ENOENT)
         return Outcome::Unavailable;
 
@@ -171,8 +221,16 @@ bool SingleInstance::takeRaiseRequest()
 {
     if (listenFd_ < 0)
         return false;
-    bool raise = false;
-    for (;;) {
+    const int64_t now = nowMs();
+    // New connections while there is room; the rest wait in the backlog,
+    // where a second start gives up on its own.
+    for (int tries = 0; tries < 2 * kMaxOpen; ++tries) {
+        Connection* room = nullptr;
+        for (Connection& c : open_)
+            if (c.fd < 0 && !room)
+                room = &c;
+        if (!room)
+            break;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -181,19 +239,59 @@ bool SingleInstance::takeRaiseRequest()
         }
         ucred peer{};
         socklen_t peerSize = sizeof peer;
-        const bool sameUser =
-            ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) == 0 && peer.uid == ::getuid();
-        if (sameUser) {
-            char request[kRequestSize] = {};
-            const size_t got = readLine(fd, request, kRequestSize, kRequestWaitMs);
-            char extra;
-            const bool more = ::recv(fd, &extra, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
-            if (got == kRequestSize && !more && std::memcmp(request, kRequest, kRequestSize) == 0) {
-                writeAll(fd, kAnswer, sizeof kAnswer - 1);
-                raise = true;
-            }
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != ::getuid()) {
+            ::close(fd);
+            continue;
         }
-        ::close(fd);
+        room->fd = fd;
+        room->openedMs = now;
+        room->got = 0;
+    }
+    bool raise = false;
+    for (Connection& c : open_) {
+        if (c.fd < 0)
+            continue;
+        if (serve(c))
+            raise = true;
+        else if (c.fd >= 0 && now - c.openedMs > kRequestWaitMs)
+            drop(c);
     }
     return raise;
+}
+
+// Takes what has arrived; true once a whole request came, which is then
+// answered. Anything else that cannot become the request closes the
+// connection.
+bool SingleInstance::serve(Connection& c)
+{
+    for (;;) {
+        const ssize_t n = ::recv(c.fd, c.bytes + c.got, sizeof c.bytes - c.got, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        if (n <= 0) {
+            drop(c);
+            return false;
+        }
+        c.got += static_cast<size_t>(n);
+        if (c.got > kRequestSize || std::memcmp(c.bytes, kRequest, c.got) != 0) {
+            drop(c);
+            return false;
+        }
+        if (c.got == kRequestSize) {
+            // The buffer had room for one byte more, so nothing follows it.
+            ::send(c.fd, kAnswer, kAnswerSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+            drop(c);
+            return true;
+        }
+    }
+}
+
+void SingleInstance::drop(Connection& c)
+{
+    if (c.fd >= 0)
+        ::close(c.fd);
+    c.fd = -1;
+    c.got = 0;
 }

@@ -104,7 +104,7 @@ let serial = 0;
 // with), then the new steps through the page, comparing at every `shot` (the
 // window, pixel for pixel), `store` (the saved block and the screen) and
 // `sounds` (the sounds asked for since the last `sounds`).
-function session(page, { scoreBytes } = {}) {
+function scripted(page, { scoreBytes } = {}) {
   const done = [];
   return async function play(steps) {
     const tag = `run${++serial}`;
@@ -244,7 +244,7 @@ const tapOnAGame = [['tick', 1200], ['tap'], ['store', 'after the tap']];
 
 const desktop = await browser.newContext({ viewport: { width: 1024, height: 768 } });
 const first = await open(desktop, 'first tab');
-const playFirst = session(first);
+const playFirst = scripted(first);
 
 await check('the page draws at 1x and scales the picture by whole factors', async () => {
   expectEqual(await shows(first), 'playing', 'the page');
@@ -257,6 +257,24 @@ await check('the page draws at 1x and scales the picture by whole factors', asyn
   expectEqual(await size(), [720, 888], 'the picture in 800 x 1000');
   await first.setViewportSize({ width: 1024, height: 768 });
   expect(!(await first.locator('#buttons').isVisible()), 'the touch buttons show without a touch screen');
+});
+
+await check('on its own clock the page ticks and draws, and has no test hook without ?test', async () => {
+  const live = closesAfter(await browser.newContext({ viewport: { width: 800, height: 700 } }));
+  const page = watch(await live.newPage(), 'plain page');
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => document.body.dataset.shows === 'playing');
+  expectEqual(await page.evaluate(() => typeof window.wobblixTest), 'undefined', 'the hook on a plain page');
+  // Some pixel of the splash is not black once a tick has drawn it.
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('picture');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, 240, 296).data;
+    return pixels.some((value, i) => i % 4 !== 3 && value !== 0);
+  }, null, { timeout: 5000 });
+  const ticking = watch(await live.newPage(), 'live clock page');
+  await page.close();
+  await ticking.goto(`${origin}/?test=live`);
+  await ticking.waitForFunction(() => window.wobblixTest && window.wobblixTest.ownTicks() >= 5, null, { timeout: 5000 });
 });
 
 await check('the splash, title, best scores, both menus and a game match the sim, and keys steer', async () => {
@@ -309,7 +327,7 @@ await check('leaving the page during a game saves it the way a tap does', async 
   const page = closesAfter(await open(desktop, 'leaving tab'));
   // The best scores drawn come from storage, so the shot of them shows that
   // storage is read at start-up.
-  await session(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
+  await scripted(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
   expect((await stored(page)) !== saved, 'leaving saved nothing new');
 });
 
@@ -320,7 +338,7 @@ await check('a short stored value reads as a short file, 0xFF past its end', asy
   await page.evaluate(([key, value]) => localStorage.setItem(key, value), [kScoreKey, block]);
   await page.reload();
   await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
-  await session(page, { scoreBytes: hexBytes(block) })([...toAGame, ...tapOnAGame]);
+  await scripted(page, { scoreBytes: hexBytes(block) })([...toAGame, ...tapOnAGame]);
   // The trailer, bytes 176..198, is written back as it was read.
   expectEqual((await stored(page)).slice(352), 'ff'.repeat(23), 'the trailer');
 });
@@ -360,7 +378,7 @@ await check('on a phone: two buttons below the picture are the application butto
   expect(left.x + left.width <= right.x, 'the left button is not left of the right one');
   const steps = toAGame.slice(0, toAGame.findIndex(([what]) => what === 'down'));
   // A touch on a button is its key going down and coming up.
-  await session(page)([...steps, ['tick', 10], ['touch', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-touch'],
+  await scripted(page)([...steps, ['tick', 10], ['touch', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-touch'],
     ['tick', 12], ['touch', ['app1', '#left']], ['tick', 40], ['shot', 'a-classic-game-by-touch']]);
   await page.locator('#toggle').click();
   expect(!(await page.locator('#buttons').isVisible()), 'the toggle left the buttons shown');

@@ -1,0 +1,235 @@
+#!/bin/bash
+# Replays as a player meets them, under a virtual X server: a real session in
+# the window (menus, a game steered by X keys to its end, the best scores, a
+# tap) is recorded; the recording runs through the sim with its checks and
+# ends with the very bytes of the best-scores file; watched again in the
+# window it ends on the sim's last picture, with sound, touching neither the
+# best scores nor the replays. Also: a bad replay is refused in the sim's
+# words, a killed session leaves a valid script, and a replay folder that
+# cannot be made costs one line.
+#
+# usage: replay_end_to_end.sh WOBBLIX WOBBLIX_SIM X11_PROBE
+# Exits 77 (skipped) only when no X server can be started here.
+set -u
+game=$1
+sim=$2
+probe=$3
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; exit 1; }
+note() { echo "-- $*"; }
+
+for tool in Xvfb xdotool xprop xwd convert compare; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || skip "Xvfb cannot run here: $(head -c 300 "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_DATA_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
+scores=$XDG_DATA_HOME/wobblix/Wobblix.dat
+replays=$XDG_STATE_HOME/wobblix/replays
+
+# --- Helpers -------------------------------------------------------------------
+# Waits for a window whose title is exactly NAME; sets `window`.
+find_window() {
+  local name=$1 pid=$2
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "^$name\$" 2>/dev/null | head -1)
+    [ -n "$window" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    sleep 0.1
+  done
+  fail "no window named '$name' within 10 s"
+}
+
+title() {
+  xprop -id "$window" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+press() {
+  xdotool windowfocus --sync "$window" key "$1" 2>/dev/null
+}
+
+shot() {
+  xwd -silent -id "$window" 2>/dev/null | convert xwd:- "png:$1" 2>/dev/null
+}
+
+# Waits for PID to end within SECONDS; sets `code`.
+wait_for_end() {
+  local pid=$1 seconds=$2
+  code=
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      code=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "pid $pid did not end within $seconds s"
+}
+
+# --- 1: a session played and recorded ---------------------------------------------
+note "a session: the menus by key, game type 2, a game steered to its end, the best scores, a tap"
+"$game" 2>"$work/game.err" &
+game_pid=$!
+pids+=("$game_pid")
+find_window "Wobblix V3\\.1" "$game_pid"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$((WIDTH / 240))
+# Each picture screen takes a key once it has been up for 0.4 s.
+for key in space space space Right Left; do
+  sleep 0.8
+  press "$key"
+done
+# Steer now and then until the game has ended and its score is saved (the
+# save comes with the final best scores), then tap the picture.
+for i in $(seq 1500); do
+  [ -f "$scores" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended by itself: $(cat "$work/game.err")"
+  case $((i % 8)) in 0) press Left ;; 4) press Right ;; esac
+  sleep 0.1
+done
+[ -f "$scores" ] || fail "no game ended within 150 s"
+sleep 0.5
+xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
+wait_for_end "$game_pid" 10
+[ "$code" -eq 0 ] || fail "the tap ended the game with $code"
+[ -s "$work/game.err" ] && fail "the game wrote to stderr: $(cat "$work/game.err")"
+
+files=("$replays"/*.wob)
+[ "${#files[@]}" -eq 1 ] && [ -f "${files[0]}" ] || fail "expected one replay, found: $(ls -A "$replays" 2>&1)"
+replay=${files[0]}
+[[ $(basename "$replay") =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-[0-9]{2}\.wob$ ]] ||
+  fail "the replay is named $(basename "$replay")"
+grep -q '^down 0x25$' "$replay" && grep -q '^down 0x27$' "$replay" || fail "the replay has no steering keys"
+grep -q '^# new best score: [0-9]\{5\}$' "$replay" || fail "the replay does not say a best score was set"
+[ "$(tail -4 "$replay" | head -1)" = tap ] || fail "the replay does not end with the tap: $(tail -4 "$replay")"
+
+note "the sim replays it: its checks hold and it ends with the bytes of the best-scores file"
+"$sim" "$replay" 2>"$work/sim.err" || fail "the sim says: $(cat "$work/sim.err")"
+{ cat "$replay"; echo "dump -"; } | "$sim" - >"$work/dump.json" || fail "the sim could not dump the end"
+grep -q "\"highScoreBlock\":\"$(od -An -tx1 -v "$scores" | tr -d " \n")\"" "$work/dump.json" ||
+  fail "the replay's final best scores are not the file's"
+grep -q '"ended":true' "$work/dump.json" || fail "the replay does not end the program"
+
+# --- 2: watching it ------------------------------------------------------------------------
+note "watched at 16x while a game runs: its own window, with sound, ending on the sim's last picture"
+cp "$scores" "$work/scores.before"
+scores_time=$(stat -c "%.9Y %i" "$scores")
+replays_before=$(ls -A "$replays")
+{ cat "$replay"; echo "shot $work/last.png"; } | "$sim" - || fail "the sim could not take the last picture"
+convert "$work/last.png" -sample "$((scale * 100))%" "$work/last-x$scale.png"
+
+"$game" --no-record 2>"$work/other.err" &
+other_pid=$!
+pids+=("$other_pid")
+find_window "Wobblix V3\\.1" "$other_pid"
+other_window=$window
+
+SDL_DISKAUDIOFILE=$work/watch.raw "$game" --replay "$replay" --speed 16 2>"$work/watch.err" &
+watch_pid=$!
+pids+=("$watch_pid")
+find_window "Wobblix V3\\.1 - replay" "$watch_pid"
+kill -0 "$other_pid" 2>/dev/null || fail "watching ended the running game"
+
+note "Pause pauses and plays on"
+sleep 1
+press Escape
+for _ in $(seq 30); do [ "$(title)" = "Wobblix V3.1 - replay, paused" ] && break; sleep 0.1; done
+[ "$(title)" = "Wobblix V3.1 - replay, paused" ] || fail "Escape did not pause the replay: '$(title)'"
+shot "$work/p1.png"
+sleep 0.5
+shot "$work/p2.png"
+[ "$(compare -metric AE "$work/p1.png" "$work/p2.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] ||
+  fail "the paused replay went on moving"
+press Escape
+
+for _ in $(seq 600); do
+  [ "$(title)" = "Wobblix V3.1 - replay over" ] && break
+  kill -0 "$watch_pid" 2>/dev/null || fail "watching ended by itself: $(cat "$work/watch.err")"
+  sleep 0.1
+done
+[ "$(title)" = "Wobblix V3.1 - replay over" ] || fail "the replay was not over within 60 s: '$(title)'"
+sleep 0.3
+shot "$work/now.png"
+differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
+[ "$differ" = 0 ] || fail "the replay ended on another picture than the sim's ($differ pixels differ)"
+"$probe" close "$window" || fail "could not send the close request"
+wait_for_end "$watch_pid" 10
+[ "$code" -eq 0 ] || fail "watching ended with $code: $(cat "$work/watch.err")"
+[ "$(cat "$work/watch.err")" = "wobblix: the replay is over and its 3 checks hold" ] ||
+  fail "watching said: $(cat "$work/watch.err")"
+[ "$(tr -d '\000' <"$work/watch.raw" | head -c 1 | wc -c)" -eq 1 ] || fail "the replay played no sound"
+cmp -s "$scores" "$work/scores.before" && [ "$(stat -c "%.9Y %i" "$scores")" = "$scores_time" ] ||
+  fail "watching touched the best-scores file"
+[ "$(ls -A "$replays")" = "$replays_before" ] || fail "watching recorded something: $(ls -A "$replays")"
+window=$other_window
+"$probe" close "$window"
+wait_for_end "$other_pid" 10
+
+note "a replay that is not a script is refused before any window, in the sim's words"
+{ head -5 "$replay"; echo "tick 10"; echo "down lefty"; } >"$work/bad.wob"
+"$sim" "$work/bad.wob" 2>"$work/bad.sim.err"
+DISPLAY= "$game" --replay "$work/bad.wob" 2>"$work/bad.err"
+[ $? -eq 2 ] || fail "a bad replay did not end with 2"
+cmp -s "$work/bad.err" "$work/bad.sim.err" ||
+  fail "a bad replay said '$(cat "$work/bad.err")', the sim '$(cat "$work/bad.sim.err")'"
+[ "$(wc -l <"$work/bad.err")" -eq 1 ] || fail "a bad replay said more than one line"
+
+# --- 3: a killed session, a folder that cannot be made ------------------------------------
+note "a session killed after 12 s leaves a script of at least its first 10 s"
+rm -rf "$replays"
+"$game" 2>"$work/killed.err" &
+killed_pid=$!
+pids+=("$killed_pid")
+find_window "Wobblix V3\\.1" "$killed_pid"
+sleep 12
+kill -KILL "$killed_pid"
+wait "$killed_pid" 2>/dev/null
+files=("$replays"/*.wob)
+[ -f "${files[0]}" ] || fail "the killed session left no replay"
+{ cat "${files[0]}"; echo "dump -"; } | "$sim" - >"$work/killed.json" 2>"$work/killed.sim.err" ||
+  fail "the killed session's replay is no script: $(cat "$work/killed.sim.err")"
+ticks=$(sed -n 's/.*"ticks":\([0-9]*\).*/\1/p' "$work/killed.json")
+[ "${ticks:-0}" -ge 250 ] || fail "the killed session's replay holds $ticks ticks"
+
+note "a replay folder that cannot be made: one line, and the game plays on"
+touch "$work/not-a-folder"
+XDG_STATE_HOME=$work/not-a-folder "$game" 2>"$work/nofolder.err" &
+nofolder_pid=$!
+pids+=("$nofolder_pid")
+find_window "Wobblix V3\\.1" "$nofolder_pid"
+sleep 1.5
+kill -0 "$nofolder_pid" 2>/dev/null || fail "the game ended without a replay folder"
+kill -TERM "$nofolder_pid"
+wait_for_end "$nofolder_pid" 10
+[ "$code" -eq 0 ] || fail "the game without a replay folder ended with $code"
+[ "$(cat "$work/nofolder.err")" = \
+  "wobblix: replays are not recorded: $work/not-a-folder/wobblix/replays: Not a directory" ] ||
+  fail "without a replay folder the game said: $(cat "$work/nofolder.err")"
+
+echo "PASS"
