@@ -23,7 +23,7 @@
 #include "game/game_state.h"
 #include "shell/app.h"
 #include "shell/window.h"
-#include "platform/desktop/replay_session.h"
+#include "platform/desktop/replay_writer.h"
 #include "platform/desktop/score_store.h"
 #include "seam/host.h"
 #include "platform/sdl/keymap.h"
@@ -748,7 +748,7 @@ int main(int argc, char** argv)
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);
-    ReplaySession replay;
+    ReplayWriter replay;
     if (watching)
         installHost(&playbackHost(kDesktopHost, {
                                                     .windowEvent = windowEventOnly,

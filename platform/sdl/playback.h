@@ -1,4 +1,4 @@
-// wobblix --replay FILE: a recorded session played again in the window, with
+// wobblix --replay FILE: a recorded run played again in the window, with
 // sound, at the game's speed or N times faster. The game runs as it ran: the
 // replay's messages are its only input, and it gets no best-scores file (the
 // replay brings its own table), no recording and no single-instance check.
