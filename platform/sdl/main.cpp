@@ -56,11 +56,11 @@ struct Desktop {
     SDL_Window* window = nullptr;
     PresenterChoice presenterChoice;
     Presenter presenter;
-    uint8_t surface[kWindowPixels] = {};
-    uint32_t lookup[256] = {};  // the palette as ARGB, for screenshots
-    bool copied = false;
     // Sound and gamepads open once the first frame is on screen.
     bool devicesOpen = false;
+    uint8_t surface[kWindowPixels] = {};
+    uint32_t lookup[256] = {};
+    bool copied = false;
 
     TickTimer timer;
     bool quitPosted = false;
@@ -102,9 +102,9 @@ void push(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
 
 // [SECTION] Picture
 
-void present()
+void present(bool everything = false)
 {
-    d.presenter.present(d.surface);
+    d.presenter.present(d.surface, everything, &d.controls);
 }
 
 // Whether a point in window units falls on the picture.
@@ -389,11 +389,11 @@ void translate(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
-            d.presenter.repaint(d.surface);
+            d.presenter.repaint(d.surface, &d.controls);
             push(MsgPaint);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            d.presenter.present(d.surface, true);
+            present(true);
             push(MsgSize);
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -416,7 +416,8 @@ void translate(const SDL_Event& e)
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        d.presenter.reset(d.surface);
+        d.presenter.reset();
+        present(true);
         break;
     default:
         break;
@@ -509,7 +510,6 @@ bool desktopCreateWindow()
     for (int i = 0; i < 256; ++i)
         d.lookup[i] = 0xFF000000u | uint32_t{colours[i].r} << 16 | uint32_t{colours[i].g} << 8 | colours[i].b;
     d.controls.attach(d.window, d.surface, d.lookup);
-    d.presenter.setOverlay(&d.controls);
     return true;
 }
 
@@ -719,13 +719,9 @@ int main(int argc, char** argv)
         std::fputs(parsed.message.c_str(), parsed.toStderr ? stderr : stdout);
         return parsed.exitCode;
     }
-    if (options.renderer) {
-        std::string known;
-        if (!presenterNameKnown(*options.renderer, known)) {
-            std::fprintf(stderr, "wobblix: no renderer '%s' (there are: %s)\n", options.renderer->c_str(),
-                         known.c_str());
-            return 2;
-        }
+    if (std::string known; options.renderer && !presenterNameKnown(*options.renderer, known)) {
+        std::fprintf(stderr, "wobblix: no renderer '%s'; there are: %s\n", options.renderer->c_str(), known.c_str());
+        return 2;
     }
     d.presenterChoice = choosePresenter(options.renderer, SDL_GetHint(SDL_HINT_RENDER_DRIVER));
     const bool watching = d.watching = !options.replayPath.empty();
