@@ -24,6 +24,7 @@
 #include "platform/desktop/replay_session.h"
 #include "platform/desktop/score_store.h"
 #include "seam/host.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/options.h"
@@ -133,12 +134,6 @@ bool onPicture(float x, float y)
         return false;
     const Layout l = layoutFor(outW, outH);
     return insidePicture(l, static_cast<int>(x * outW / winW), static_cast<int>(y * outH / winH));
-}
-
-void toggleFullScreen()
-{
-    const bool full = (SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(d.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void raiseWindow()
@@ -291,7 +286,7 @@ void keyEvent(const SDL_KeyboardEvent& key)
         ((sym == SDLK_F11 && !(key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT | KMOD_GUI))) ||
          (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))) {
         d.heldByHost[sc] = true;
-        toggleFullScreen();
+        toggleFullScreen(d.window);
         return;
     }
     const uint8_t code = virtualKeyFor(sym, sc);
