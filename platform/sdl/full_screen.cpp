@@ -25,11 +25,11 @@ bool systemWindowSize(SDL_Window* window, int& w, int& h)
     return true;
 }
 
-void toggleFullScreen(SDL_Window* window)
+bool setFullScreen(SDL_Window* window, bool on)
 {
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        return;
+    auto isFull = [window] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; };
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return isFull();
     const Uint64 until = SDL_GetTicks64() + kAnswerMs;
     int w = 0, h = 0, realW = 0, realH = 0;
     for (;;) {
@@ -38,12 +38,13 @@ void toggleFullScreen(SDL_Window* window)
         SDL_PumpEvents();
         SDL_GetWindowSize(window, &w, &h);
         if (!systemWindowSize(window, realW, realH) || (realW == w && realH == h))
-            return;
+            return isFull();
         if (SDL_GetTicks64() >= until)
             break;
         SDL_Delay(kPollMs);
     }
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
+    if (isFull())
         SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowSize(window, realW, realH);
+    return false;
 }

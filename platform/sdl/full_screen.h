@@ -11,8 +11,8 @@
 // Asks for full screen (or for the window back), waits a moment for the
 // window system's answer, and when the window did not change as asked, sets
 // SDL back to the window as it is, so that the layout and the clicks follow
-// the real size.
-void toggleFullScreen(SDL_Window* window);
+// the real size. Answers whether the window is full screen now.
+bool setFullScreen(SDL_Window* window, bool on);
 
 // The window's size in its own units as the window system reports it; false
 // where it cannot be asked (on anything but X11, SDL's size is the system's).

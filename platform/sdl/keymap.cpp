@@ -56,6 +56,20 @@ uint8_t virtualKeyFor(SDL_Keycode sym, SDL_Scancode scancode)
     return virtualKeyOf(typed, layoutUsage, usageOf(scancode));
 }
 
+KeyRoute routeKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t modifiers, bool paused)
+{
+    KeyRoute route;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (modifiers & KMOD_ALT)) {
+        route.action = HostAction::FullScreen;
+        return route;
+    }
+    const uint8_t code = virtualKeyFor(sym, scancode);
+    route.action = code ? hostActionFor(code, paused) : HostAction::None;
+    if (route.action == HostAction::None && !paused)
+        route.code = code;
+    return route;
+}
+
 uint8_t virtualKeyForButton(SDL_GameControllerButton button)
 {
     switch (button) {
@@ -76,7 +90,7 @@ uint8_t virtualKeyForButton(SDL_GameControllerButton button)
     case SDL_CONTROLLER_BUTTON_B:
         return 0xC4;
     case SDL_CONTROLLER_BUTTON_START:
-        return 0x0D;
+        return 0x13;
     case SDL_CONTROLLER_BUTTON_BACK:
         return 0x1B;
     default:

@@ -8,16 +8,29 @@
 
 #include <cstdint>
 
+#include "platform/desktop/host_keys.h"
+
 // The virtual-key code of a keyboard key, or 0 for a key the platform has no
 // code for. Letters and digits follow the layout (the key labelled A is 0x41
 // wherever it sits) and fall back to their position when the layout gives a
 // symbol with no code, so a non-Latin layout still has letters.
 uint8_t virtualKeyFor(SDL_Keycode sym, SDL_Scancode scancode);
 
+// Where a key press goes: to the host, or as a code to the game, or nowhere.
+// The host keys are judged by the code the key would have had, whatever
+// modifiers are held, and Alt+Enter is full screen too. While paused the
+// game gets no key at all.
+struct KeyRoute {
+    HostAction action = HostAction::None;
+    uint8_t code = 0;  // for the game; 0: the game does not see the key
+};
+KeyRoute routeKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t modifiers, bool paused);
+
 // The code a gamepad button stands for, or 0 when it stands for none.
 // The face buttons are the four application buttons: the two on the left of
 // the diamond (X, A) steer left like 0xC1/0xC2, the two on the right (Y, B)
-// steer right like 0xC3/0xC4.
+// steer right like 0xC3/0xC4. Start is the Pause key and Back is Esc, so
+// both pause.
 uint8_t virtualKeyForButton(SDL_GameControllerButton button);
 
 // The left stick's horizontal axis as a held arrow key, with hysteresis so a

@@ -16,6 +16,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_state.h"
@@ -24,11 +26,11 @@
 #include "platform/desktop/replay_session.h"
 #include "platform/desktop/score_store.h"
 #include "seam/host.h"
-#include "platform/sdl/full_screen.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/layout.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/playback.h"
+#include "platform/sdl/player_controls.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_channel.h"
 #include "platform/sdl/tick_timer.h"
@@ -59,6 +61,7 @@ struct Desktop {
 
     TickTimer timer;
     bool quitPosted = false;
+    bool focusingClick = false;  // its release is no tap's either
     int quitCode = 0;
     // Events that stand for more than one message wait here for the next calls.
     std::vector<Message> pending;
@@ -66,6 +69,12 @@ struct Desktop {
     // Keys the host took for itself: their repeats and releases stay with it.
     bool heldByHost[SDL_NUM_SCANCODES] = {};
     std::vector<StickState> pads;
+
+    PlayerControls controls;
+    bool noDisplay = false;
+    bool watching = false;  // --replay
+    uint64_t ticksDelivered = 0;
+    std::string tickCountFile;  // a testing aid: WOBBLIX_TICK_COUNT_FILE
 
     SDL_AudioDeviceID audio = 0;
     SDL_AudioSpec audioSpec{};
@@ -112,6 +121,7 @@ void present()
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
     SDL_RenderClear(d.renderer);
     SDL_RenderCopy(d.renderer, d.texture, nullptr, &where);
+    d.controls.drawOverlay(d.renderer, where);
     SDL_RenderPresent(d.renderer);
 }
 
@@ -136,6 +146,26 @@ bool onPicture(float x, float y)
     return insidePicture(l, static_cast<int>(x * outW / winW), static_cast<int>(y * outH / winH));
 }
 
+int pictureScale()
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    return layoutFor(w, h).scale;
+}
+
+// A host key's action; Quit goes the close button's way. A replay being
+// watched keeps its own pause, and Q there is its own.
+void hostAction(HostAction action)
+{
+    if (d.watching && (action == HostAction::Pause || action == HostAction::Quit))
+        return;
+    const PlayerControls::Effect effect = d.controls.act(action, nowUs());
+    if (effect.quit)
+        push(MsgStylusDown);
+    if (effect.redraw)
+        present();
+}
+
 void raiseWindow()
 {
     if (SDL_GetWindowFlags(d.window) & SDL_WINDOW_MINIMIZED)
@@ -148,7 +178,7 @@ void raiseWindow()
 
 void audioCallback(void*, Uint8* out, int size)
 {
-    d.channel.mix(out, static_cast<size_t>(size), d.audioSpec.silence);
+    d.controls.mix(d.channel, out, size, d.audioSpec);
 }
 
 // Sound libraries below SDL write their complaints about a missing device to
@@ -225,7 +255,7 @@ void openSound()
         }
         SDL_FreeWAV(bytes);
     }
-    SDL_PauseAudioDevice(d.audio, 0);
+    d.controls.setAudioDevice(d.audio);
 }
 
 void closeSound()
@@ -282,16 +312,18 @@ void keyEvent(const SDL_KeyboardEvent& key)
     }
     const SDL_Keycode sym = key.keysym.sym;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-    if (down && !key.repeat &&
-        ((sym == SDLK_F11 && !(key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT | KMOD_GUI))) ||
-         (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))) {
-        d.heldByHost[sc] = true;
-        toggleFullScreen(d.window);
+    const KeyRoute route = routeKey(sym, sc, key.keysym.mod, d.controls.paused());
+    if (route.action != HostAction::None) {
+        // Only the volume steps repeat while held.
+        const bool repeats = route.action == HostAction::VolumeDown || route.action == HostAction::VolumeUp;
+        if (down) {
+            d.heldByHost[sc] = !repeats;
+            if (!key.repeat || repeats)
+                hostAction(route.action);
+        }
         return;
     }
-    const uint8_t code = virtualKeyFor(sym, sc);
-    if (code == 0)
-        return;
+    const uint8_t code = route.code;
     // As on the handheld, Alt and F10 and whatever is pressed with Alt are
     // system keys, which the game leaves to default processing.
     const bool system = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
@@ -316,8 +348,15 @@ void translate(const SDL_Event& e)
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        if (const uint8_t code = virtualKeyForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
-            push(e.type == SDL_CONTROLLERBUTTONDOWN ? MsgKeyDown : MsgKeyUp, code, 1);
+        if (const uint8_t code = virtualKeyForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button))) {
+            const HostAction action = hostActionFor(code, d.controls.paused());
+            if (action != HostAction::None) {
+                if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                    hostAction(action);
+            } else if (!d.controls.paused()) {
+                push(e.type == SDL_CONTROLLERBUTTONDOWN ? MsgKeyDown : MsgKeyUp, code, 1);
+            }
+        }
         break;
     case SDL_CONTROLLERAXISMOTION:
         if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX)
@@ -342,7 +381,9 @@ void translate(const SDL_Event& e)
         if (e.button.which == SDL_TOUCH_MOUSEID)
             break;  // the finger itself is taken below
         if (e.button.button == SDL_BUTTON_LEFT) {
-            if (onPicture(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
+            // The click that only brings the window to the front is no tap.
+            d.focusingClick = d.controls.isFocusingClick(e.button.timestamp);
+            if (!d.focusingClick && onPicture(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
                 push(MsgStylusDown);
         } else if (e.button.button == SDL_BUTTON_RIGHT) {
             push(MsgRightDown);
@@ -351,7 +392,8 @@ void translate(const SDL_Event& e)
         }
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+            !std::exchange(d.focusingClick, false))
             push(MsgStylusUp);
         break;
     case SDL_FINGERDOWN: {
@@ -388,11 +430,13 @@ void translate(const SDL_Event& e)
             push(MsgShowWindow, 1);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            push(MsgSetFocus);
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            const bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (d.controls.focusChanged(gained, e.window.timestamp).redraw)
+                present();
+            push(gained ? MsgSetFocus : MsgKillFocus);
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            push(MsgKillFocus);
-            break;
+        }
         default:
             break;
         }
@@ -428,6 +472,8 @@ bool desktopOpenDisplayAndDevices()
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Wobblix");
+    // Every click arrives; the host judges the focusing click itself.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     bool video;
     {
         QuietStderr quiet;
@@ -435,6 +481,7 @@ bool desktopOpenDisplayAndDevices()
     }
     if (!video) {
         std::fprintf(stderr, "wobblix: cannot open a display: %s\n", SDL_GetError());
+        d.noDisplay = true;
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; a game
@@ -445,6 +492,7 @@ bool desktopOpenDisplayAndDevices()
         !(wanted && SDL_strcasecmp(wanted, driver) == 0)) {
         std::fprintf(stderr, "wobblix: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         SDL_Quit();
+        d.noDisplay = true;
         return false;
     }
     SDL_StopTextInput();
@@ -457,9 +505,11 @@ bool desktopCreateWindow()
 {
     SDL_Rect usable{0, 0, kWindowWidth, kWindowHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int scale = initialScale(usable.w, usable.h, 0);
+    const int scale = d.controls.openingScale(initialScale(usable.w, usable.h, 0));
+    const Uint32 full = d.controls.settings().fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     d.window = SDL_CreateWindow("Wobblix V3.1", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth * scale,
-                                kWindowHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                kWindowHeight * scale,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | full);
     if (!d.window) {
         std::fprintf(stderr, "wobblix: cannot make the window: %s\n", SDL_GetError());
         return false;
@@ -480,6 +530,7 @@ bool desktopCreateWindow()
     const Rgb* colours = palette();
     for (int i = 0; i < 256; ++i)
         d.lookup[i] = 0xFF000000u | uint32_t{colours[i].r} << 16 | uint32_t{colours[i].g} << 8 | colours[i].b;
+    d.controls.attach(d.window, d.surface, d.lookup);
     return true;
 }
 
@@ -505,6 +556,7 @@ void desktopShowWindow()
             SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
+    d.controls.shown(pictureScale());
 }
 
 void desktopUpdateWindow()
@@ -515,6 +567,21 @@ void desktopUpdateWindow()
 void desktopSetTimer(uint32_t periodMs)
 {
     d.timer.set(periodMs, nowUs());
+}
+
+// A testing aid: with WOBBLIX_TICK_COUNT_FILE set, that file always holds the
+// number of timer messages the game has been given.
+void countTick()
+{
+    ++d.ticksDelivered;
+    if (d.tickCountFile.empty())
+        return;
+    const std::string temp = d.tickCountFile + ".new";
+    if (FILE* f = std::fopen(temp.c_str(), "w")) {
+        std::fprintf(f, "%llu\n", static_cast<unsigned long long>(d.ticksDelivered));
+        if (std::fclose(f) == 0)
+            std::rename(temp.c_str(), d.tickCountFile.c_str());
+    }
 }
 
 int desktopGetMessage(Message* out)
@@ -542,14 +609,22 @@ int desktopGetMessage(Message* out)
             continue;
         }
         const uint64_t now = nowUs();
-        if (d.timer.due(now)) {
+        if (d.controls.poll(now).redraw)
+            present();
+        // While paused the timer runs on, but no tick reaches the game.
+        const bool paused = d.controls.paused();
+        if (!paused && d.timer.due(now)) {
             d.timer.deliver(now);
+            countTick();
             *out = Message{MsgTimer, 1, 0};
             return 1;
         }
-        int wait = d.timer.waitMs(now);
+        int wait = paused ? -1 : d.timer.waitMs(now);
         if (wait < 0 || wait > kLongestWaitMs)
             wait = kLongestWaitMs;
+        const int hostWait = d.controls.msUntilChange(now);
+        if (hostWait >= 0 && hostWait < wait)
+            wait = hostWait;
         if (SDL_WaitEventTimeout(&e, wait))
             translate(e);
     }
@@ -650,29 +725,6 @@ void windowEventOnly(const SDL_Event& e)
     d.pendingAt = 0;
 }
 
-// Until the full command line arrives: the replay options alone.
-bool readReplayOptions(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--no-record") {
-            options.record = false;
-        } else if (arg == "--replay" && i + 1 < argc) {
-            options.replayPath = argv[++i];
-        } else if (arg == "--speed" && i + 1 < argc) {
-            options.replaySpeed = std::atoi(argv[++i]);
-            if (options.replaySpeed < 1 || options.replaySpeed > 16) {
-                std::fprintf(stderr, "wobblix: --speed takes a whole number from 1 to 16\n");
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "wobblix: unknown option '%s'\n", arg.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -681,11 +733,17 @@ int main(int argc, char** argv)
     // instead of ending the game.
     std::signal(SIGXFSZ, SIG_IGN);
     Options options;
-    if (!readReplayOptions(argc, argv, options))
-        return 2;
-    const bool watching = !options.replayPath.empty();
+    const ParseResult parsed = parseOptions(argc, argv, options);
+    if (parsed.outcome == ParseResult::Outcome::Exit) {
+        std::fputs(parsed.message.c_str(), parsed.toStderr ? stderr : stdout);
+        return parsed.exitCode;
+    }
+    const bool watching = d.watching = !options.replayPath.empty();
     if (watching && !loadPlayback(options.replayPath, options.replaySpeed))
         return 2;
+    if (const char* file = SDL_getenv("WOBBLIX_TICK_COUNT_FILE"))
+        d.tickCountFile = file;
+    d.controls.begin(SettingsFile(SettingsFile::defaultPath()), options);
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);
@@ -698,6 +756,11 @@ int main(int argc, char** argv)
     finishRecording();
     if (watching)
         code = finishPlayback();
+    // A game that cannot be seen has not run: that is a failure to start.
+    if (d.noDisplay)
+        code = 1;
+    if (d.renderer)
+        d.controls.end(pictureScale());
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);

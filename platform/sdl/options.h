@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+constexpr int kMaxScale = 16;
+constexpr int kMaxReplaySpeed = 16;
+
 struct Options {
     // Left unset, the settings file (or the built-in default) decides.
     std::optional<bool> fullScreen;        // --fullscreen / --window
@@ -29,4 +32,10 @@ struct ParseResult {
     bool toStderr = false;
 };
 
+// Reads argv[1..argc-1] into `out` (a fresh record: unset fields stay unset).
+// The last of --fullscreen and --window wins, as does a repeated option.
 ParseResult parseOptions(int argc, const char* const* argv, Options& out);
+
+// The usage lines, and the whole of --help: every option and every host key.
+std::string usageText();
+std::string helpText();

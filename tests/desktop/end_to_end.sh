@@ -2,7 +2,10 @@
 # The desktop game as a player meets it, under a virtual X server: real X
 # input through the menus into a game, screenshots compared pixel for pixel
 # with the sim's shots of the same screens, a second start, a tap, the close
-# button and SIGTERM, each of which must save a running game and exit 0.
+# button and SIGTERM, each of which must save a running game and exit 0. Then
+# the window's own keys: pause (the game gets no tick), F12, the volume, Q
+# while paused, the click that only brings the window to the front, and the
+# command line.
 #
 # usage: end_to_end.sh WOBBLIX WOBBLIX_SIM X11_PROBE
 # Exits 77 (skipped) only when no X server can be started here.
@@ -45,6 +48,7 @@ export HOME=$work/home XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_DATA_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
+export XDG_CONFIG_HOME=$work/config XDG_PICTURES_DIR=$work/pictures WOBBLIX_TICK_COUNT_FILE=$work/ticks
 scores=$XDG_DATA_HOME/wobblix/Wobblix.dat
 
 # --- What each static screen must look like ----------------------------------
@@ -77,7 +81,7 @@ scale=
 launch=()  # what the game is started under, if anything
 game_args=()  # options for the game, if any
 start_game() {
-  "${launch[@]}" "$game" "${game_args[@]}" 2>"$work/game.err" &
+  "${launch[@]}" "$game" "${game_args[@]}" "$@" 2>"$work/game.err" &
   game_pid=$!
   window=
   for _ in $(seq 100); do
@@ -103,6 +107,11 @@ start_game() {
 differing() {
   xwd -silent -id "$window" 2>/dev/null | convert xwd:- "png:$work/now.png" 2>/dev/null || { echo 999999; return; }
   compare -metric AE "$work/now.png" "$work/$1-x$scale.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# The timer messages the game has been given so far.
+ticks() {
+  cat "$WOBBLIX_TICK_COUNT_FILE" 2>/dev/null || echo 0
 }
 
 # Real key events (XTEST) to the focused window.
@@ -336,9 +345,111 @@ grep -qxF "wobblix: the best scores were not saved: $scores: File too large" "$w
   fail "the game said: $(cat "$work/game.err")"
 [ "$(ls -A "$(dirname "$scores")")" = Wobblix.dat ] || fail "the failed save left files behind"
 
-note "without a display: exit 0 and one line"
+# --- 5: the window's own keys -----------------------------------------------------
+note "in the game-type menu, keys it would read as 'right' but the window keeps never reach it"
+rm -f "$scores"
+start_game
+reach splash
+reach title q  # Q is the game's while it plays on: it skips a picture
+reach best space
+reach menu space
+press F12
+sleep 0.3
+shows menu || fail "F12 reached the game"
+shots=("$work"/pictures/Wobblix/Wobblix-*.png)
+[ "${#shots[@]}" -eq 1 ] && [ -f "${shots[0]}" ] || fail "F12 wrote no picture into \$XDG_PICTURES_DIR/Wobblix"
+[ "$(compare -metric AE "${shots[0]}" "$work/now.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] ||
+  fail "the F12 picture is not the window"
+
+note "Pause: no tick reaches the game for a second, the picture is dimmed; then it plays on"
+press Pause
+sleep 0.3
+before=$(ticks)
+sleep 1
+after=$(ticks)
+[ "$before" -gt 0 ] || fail "no tick count in \$WOBBLIX_TICK_COUNT_FILE"
+[ "$before" = "$after" ] || fail "the game got $((after - before)) ticks while paused"
+shows menu && fail "the paused picture is not dimmed"
+press F12
+sleep 0.3
+shots=("$work"/pictures/Wobblix/Wobblix-*.png)
+[ "${#shots[@]}" -eq 2 ] || fail "F12 while paused wrote no picture"
+[ "$(compare -metric AE "${shots[1]}" "$work/menu-x$scale.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] ||
+  fail "the picture taken while paused is not the game's own picture"
+press Pause
+sleep 0.5
+[ "$(ticks)" -gt "$after" ] || fail "the ticks did not come back after the pause"
+reach menu
+
+note "volume keys show a label and are remembered; Esc pauses and plays on"
+for key in equal KP_Add minus; do
+  press "$key"
+done
+sleep 0.2
+shows menu && fail "the volume label is not shown"
+reach menu "" 30
+grep -qx 'volume = 90' "$XDG_CONFIG_HOME/wobblix/settings.ini" ||
+  fail "the volume was not remembered: $(cat "$XDG_CONFIG_HOME/wobblix/settings.ini" 2>&1)"
+press Escape
+sleep 0.3
+shows menu && fail "Esc did not pause"
+press Escape
+reach menu "" 20
+
+note "Esc then Q during a game saves and ends with 0"
+reach theme Left
+leave theme Left
+press Escape
+sleep 0.3
+press q
+wait_for_end "Esc then Q"
+[ "$code" -eq 0 ] || fail "Q while paused ended the game with $code"
+[ -f "$scores" ] && [ "$(stat -c %s "$scores")" -eq 199 ] || fail "Q while paused did not save the running game"
+[ -s "$work/game.err" ] && fail "the game wrote to stderr: $(cat "$work/game.err")"
+
+note "a click that only brings the window to the front is no tap; the next click is"
+start_game --pause-on-focus-loss
+reach splash
+xdotool windowfocus --sync "$window"
+sleep 0.3
+"$probe" unfocus || fail "could not take the focus away"
+sleep 0.3
+before=$(ticks)
+sleep 0.5
+[ "$(ticks)" = "$before" ] || fail "--pause-on-focus-loss did not pause when the focus went"
+xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "a click on the window without the focus ended the game"
+# As a window manager does it: the focus first, the click at once.
+xdotool windowfocus "$window" click 1
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "the click that brought the focus ended the game"
+xdotool click 1
+wait_for_end "the second click"
+[ "$code" -eq 0 ] || fail "the second click ended the game with $code"
+
+# --- 6: the command line -----------------------------------------------------------
+note "--help, --version and a bad option"
+"$game" --help >"$work/help.out" 2>"$work/help.err"
+[ $? -eq 0 ] || fail "--help did not exit 0"
+[ -s "$work/help.err" ] && fail "--help wrote to stderr"
+for word in --fullscreen --window --scale --volume --mute --pause-on-focus-loss --renderer --no-record --replay \
+  --speed --help --version Esc Pause F11 F12 Start; do
+  grep -q -- "$word" "$work/help.out" || fail "--help does not name $word"
+done
+"$game" --version | grep -qx 'wobblix [0-9.]*' || fail "--version does not print the version"
+"$game" --frobnicate >"$work/bad.out" 2>"$work/bad.err"
+[ $? -eq 2 ] || fail "an unknown option did not exit 2"
+[ -s "$work/bad.out" ] && fail "an unknown option wrote to stdout"
+[ "$(head -1 "$work/bad.err")" = "wobblix: unknown option '--frobnicate'" ] ||
+  fail "an unknown option said: $(head -1 "$work/bad.err")"
+grep -q '^usage: wobblix' "$work/bad.err" || fail "an unknown option did not show the usage"
+DISPLAY= WAYLAND_DISPLAY= "$game" --scale 0 2>/dev/null
+[ $? -eq 2 ] || fail "a bad value did not exit 2"
+
+note "without a display: exit 1 and one line"
 DISPLAY= WAYLAND_DISPLAY= "$game" 2>"$work/nodisplay.err"
-[ $? -eq 0 ] || fail "with no display the game did not exit 0"
+[ $? -eq 1 ] || fail "with no display the game did not exit 1"
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "with no display the game said: $(cat "$work/nodisplay.err")"
 
 echo "PASS"

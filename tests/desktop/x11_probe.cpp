@@ -2,6 +2,8 @@
 //
 //   x11_probe close WINDOW           asks the window to close, as its close
 //                                    button does (WM_DELETE_WINDOW)
+//   x11_probe unfocus                takes the keyboard focus from every
+//                                    window, as clicking elsewhere does
 //   x11_probe first-frame PROGRAM    starts PROGRAM and prints the
 //                                    milliseconds until its window shows a
 //                                    pixel that is not black, and its pid
@@ -109,8 +111,8 @@ int firstFrame(Display* display, char** program)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: x11_probe close WINDOW | first-frame PROGRAM [ARG...]\n");
+    if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "unfocus") != 0)) {
+        std::fprintf(stderr, "usage: x11_probe close WINDOW | unfocus | first-frame PROGRAM [ARG...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -123,7 +125,13 @@ int main(int argc, char** argv)
     int code = 2;
     if (command == "close")
         code = closeWindow(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
-    else if (command == "first-frame")
+    else if (command == "unfocus") {
+        // The root itself, not PointerRoot: the pointer over a window must
+        // not hand the focus back to it.
+        XSetInputFocus(display, DefaultRootWindow(display), RevertToNone, CurrentTime);
+        XSync(display, False);
+        code = 0;
+    } else if (command == "first-frame")
         code = firstFrame(display, argv + 2);
     XCloseDisplay(display);
     return code;

@@ -1,0 +1,142 @@
+# What a distribution ships besides the two programs: the menu entry, the
+# icons, the software-centre entry and its screenshots, the manual pages, the
+# copyright and the changelog, and a Debian package of all of it:
+#   (cd build && cpack -G DEB)
+# The package is the same, byte for byte, from any build folder, as long as
+# SOURCE_DATE_EPOCH is the same.
+
+set(WOBBLIX_APP_ID org.wobblix.Wobblix)
+# The release's date, as the metainfo and the changelog give it too.
+set(WOBBLIX_RELEASE_DATE 2026-12-18)
+set(WOBBLIX_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/games/wobblix)
+set(data ${CMAKE_CURRENT_SOURCE_DIR}/data)
+set(out ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${out} ${out}/1x ${out}/screenshots)
+
+find_program(WOBBLIX_GZIP gzip REQUIRED)
+find_program(WOBBLIX_SCDOC scdoc)
+
+# Seconds from 1970 to midnight UTC of a YYYY-MM-DD date.
+function(wobblix_date_epoch date result)
+  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-0?([0-9]+)-0?([0-9]+)$" matched "${date}")
+  set(y ${CMAKE_MATCH_1})
+  set(m ${CMAKE_MATCH_2})
+  set(d ${CMAKE_MATCH_3})
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR mp "${m} + 9")
+  else()
+    math(EXPR mp "${m} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR days "${era} * 146097 + ${doe} - 719468")
+  math(EXPR seconds "${days} * 86400")
+  set(${result} ${seconds} PARENT_SCOPE)
+endfunction()
+wobblix_date_epoch(${WOBBLIX_RELEASE_DATE} WOBBLIX_RELEASE_EPOCH)
+
+# --- The programs and the menu entry --------------------------------------------
+install(TARGETS wobblix RUNTIME DESTINATION ${WOBBLIX_INSTALL_BINDIR})
+# The entry names the program by its full installed path, which only the
+# install knows (cmake --install --prefix, or the package's /usr).
+install(CODE "
+  set(WOBBLIX_EXEC \"\${CMAKE_INSTALL_PREFIX}/${WOBBLIX_INSTALL_BINDIR}/wobblix\")
+  configure_file(\"${data}/${WOBBLIX_APP_ID}.desktop.in\" \"${out}/${WOBBLIX_APP_ID}.desktop\" @ONLY)
+")
+install(FILES ${out}/${WOBBLIX_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${data}/${WOBBLIX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${WOBBLIX_ASSETS_DIR}/icon/icon-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${WOBBLIX_APP_ID}.png)
+endforeach()
+
+# --- Screenshots for the software centre, made by the sim at 3x ------------------
+# The metainfo gives them at the publisher's address; a packager publishes
+# these files there.
+add_executable(wobblix_upscale ${PROJECT_SOURCE_DIR}/tools/upscale/upscale.cpp)
+target_link_libraries(wobblix_upscale PRIVATE wobblix_png)
+target_compile_options(wobblix_upscale PRIVATE ${WOBBLIX_WARNINGS})
+set(shots title scores playing christmas)
+set(shot_files)
+set(shot_commands)
+foreach(shot IN LISTS shots)
+  list(APPEND shot_files ${out}/screenshots/wobblix-${shot}.png)
+  list(APPEND shot_commands COMMAND wobblix_upscale 3 ${out}/1x/wobblix-${shot}.png
+    ${out}/screenshots/wobblix-${shot}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${shot_files}
+  COMMAND wobblix-sim ${data}/screenshots/classic.sim
+  COMMAND wobblix-sim ${data}/screenshots/christmas.sim
+  ${shot_commands}
+  WORKING_DIRECTORY ${out}/1x
+  DEPENDS wobblix-sim wobblix_upscale ${data}/screenshots/classic.sim ${data}/screenshots/christmas.sim
+  COMMENT "Taking the software centre's screenshots"
+  VERBATIM)
+add_custom_target(wobblix_screenshots ALL DEPENDS ${shot_files})
+install(FILES ${shot_files} DESTINATION ${WOBBLIX_DATA_INSTALL_DIR}/screenshots)
+
+# --- Manual pages, copyright, changelog ----------------------------------------------
+if(WOBBLIX_SCDOC)
+  set(man_files)
+  foreach(page wobblix wobblix-sim)
+    set(VERSION ${PROJECT_VERSION})
+    configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.6.scd ${out}/${page}.6.scd @ONLY)
+    # scdoc dates the page by SOURCE_DATE_EPOCH: the release's own date.
+    add_custom_command(
+      OUTPUT ${out}/${page}.6.gz
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${WOBBLIX_RELEASE_EPOCH}
+        sh -c "'${WOBBLIX_SCDOC}' < '${page}.6.scd' > '${page}.6' && '${WOBBLIX_GZIP}' -9nf '${page}.6'"
+      WORKING_DIRECTORY ${out}
+      DEPENDS ${out}/${page}.6.scd
+      COMMENT "Writing the manual page ${page}(6)"
+      VERBATIM)
+    list(APPEND man_files ${out}/${page}.6.gz)
+  endforeach()
+  add_custom_target(wobblix_manuals ALL DEPENDS ${man_files})
+  install(FILES ${man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+else()
+  message(STATUS "No scdoc: the manual pages are left out")
+endif()
+
+add_custom_command(
+  OUTPUT ${out}/changelog.gz
+  COMMAND sh -c "'${WOBBLIX_GZIP}' -9n < '${data}/changelog' > '${out}/changelog.gz'"
+  DEPENDS ${data}/changelog
+  VERBATIM)
+add_custom_target(wobblix_changelog ALL DEPENDS ${out}/changelog.gz)
+install(FILES ${data}/copyright ${out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# --- The Debian package -------------------------------------------------------------
+set(CPACK_PACKAGE_NAME wobblix)
+set(CPACK_PACKAGE_VENDOR "Bramblebee Games")
+set(CPACK_PACKAGE_CONTACT "Bramblebee Games <wobblix@bramblebee.example>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puzzle game of round creatures that roll and vanish")
+# The summary is the synopsis; this is the extended description below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Round creatures in six colours drop down a well seven cells wide and nine
+deep. Steer each one left or right as it falls; once landed they roll
+diagonally into any free cell below, and three of one colour stacked in a
+column vanish. Every level brings a new colour into play.
+
+Play the classic game or the Christmas game with falling snow, with the
+keyboard, the mouse or a gamepad. The eight best scores are kept.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.bramblebee.example/wobblix/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# As Debian's own packages are: no compiler notes left in the programs.
+find_program(WOBBLIX_OBJCOPY NAMES objcopy REQUIRED)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/drop_comments.cmake.in ${out}/drop_comments.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${out}/drop_comments.cmake)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

@@ -1,0 +1,106 @@
+// What the desktop window does for the player around the game: pause, the
+// sound level, full screen, screenshots, the click that only brings the
+// window to the front, and the settings that last between runs. None of it
+// reaches the game: while paused the game gets no tick and no key, and its
+// buffer is never drawn on; the host's words go over the picture in the
+// window only.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/host_keys.h"
+#include "platform/sdl/options.h"
+#include "platform/sdl/settings.h"
+
+class SoundChannel;
+
+class PlayerControls {
+public:
+    // What the host must do after a call.
+    struct Effect {
+        bool redraw = false;  // present the picture again (the overlay changed)
+        bool quit = false;    // end the program the way the close button does
+    };
+
+    // Before the window: the file's settings with the command line over them
+    // for this run. What was wrong in the file is reported on stderr.
+    void begin(SettingsFile file, const Options& options);
+    const Settings& settings() const { return run_; }
+
+    // The window's scale to open at: the one asked for, at most `fits`.
+    int openingScale(int fits);
+
+    // Once the window is on screen, at the scale it shows.
+    void shown(int windowScale) { startScale_ = windowScale; }
+
+    // Once the window exists. `window` and `lookup` are the host's window
+    // image (palette indices) and its colours, read for screenshots.
+    void attach(SDL_Window* window, const uint8_t* image, const uint32_t* lookup);
+    void setAudioDevice(SDL_AudioDeviceID device);
+
+    Effect act(HostAction action, uint64_t nowUs);
+    bool paused() const { return paused_; }
+
+    // Focus, by the events' own timestamps (ms). A press that comes while the
+    // window lacks the keyboard focus, or just after it was given, is the
+    // click that brought the window to the front.
+    Effect focusChanged(bool gained, uint32_t timestampMs);
+    bool isFocusingClick(uint32_t timestampMs) const;
+
+    // The audio callback's mixing: the channel's sound at the player's level.
+    void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& spec);
+    int mixVolume() const { return mixVolume_.load(std::memory_order_relaxed); }
+
+    // After the game's frame is in the renderer: the dimming and the labels.
+    void drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const;
+
+    // The host's own clock: how long until a label or the title changes, -1
+    // for never; and the change itself once its time has come.
+    int msUntilChange(uint64_t nowUs) const;
+    Effect poll(uint64_t nowUs);
+
+    // At the end: the window's scale is remembered if the player changed it.
+    void end(int windowScale);
+
+    // Texts the host shows, for the tests.
+    static std::u16string volumeText(int volume, bool mute);
+    static constexpr const char16_t* kPausedText = u"Paused\nEsc to play on, Q to quit";
+    static constexpr uint64_t kVolumeShownUs = 1000000;
+    static constexpr uint64_t kTitleShownUs = 2000000;
+    static constexpr uint32_t kFocusClickMs = 200;
+
+    // The volume a step of - or = gives: the next tenth down or up.
+    static int stepVolume(int volume, int direction);
+
+private:
+    void changed();
+    void updateMixVolume();
+    void setPaused(bool paused);
+    void screenshot(uint64_t nowUs);
+    void showTitle(const std::string& title, uint64_t nowUs);
+
+    SettingsFile file_;
+    Settings stored_;  // what the file holds
+    Settings run_;     // what this run uses
+    int startScale_ = 0;
+
+    SDL_Window* window_ = nullptr;
+    const uint8_t* image_ = nullptr;
+    const uint32_t* lookup_ = nullptr;
+    SDL_AudioDeviceID audio_ = 0;
+    std::atomic<int> mixVolume_{SDL_MIX_MAXVOLUME};
+    std::vector<uint8_t> scratch_;
+
+    bool paused_ = false;
+    bool focused_ = true;
+    uint32_t focusGainedMs_ = 0;
+    bool focusEverGained_ = false;
+    uint64_t volumeUntilUs_ = 0;
+    uint64_t titleUntilUs_ = 0;
+    bool saveFailedSaid_ = false;
+};

@@ -1,0 +1,371 @@
+#include "platform/sdl/settings.h"
+
+#include <fcntl.h>
+#include <ini.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/desktop/atomic_file.h"
+
+namespace {
+
+// A settings file is a few hundred bytes; anything past this is not one.
+constexpr size_t kReadLimit = 64 * 1024;
+
+enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss };
+
+struct KeyInfo {
+    const char* name;
+    const char* comment;  // written above the key in a new file
+};
+
+const KeyInfo kKeys[SettingsFile::kKeyCount] = {
+    {"fullscreen", "Start in full screen: true or false (F11 switches while playing)."},
+    {"scale", "The window's picture scale, 1 to 16, or auto for the largest that fits."},
+    {"volume", "Sound volume in per cent, 0 to 100 (- and = step it while playing)."},
+    {"mute", "Whether the sound is off: true or false (M while playing)."},
+    {"pause-on-focus-loss", "Pause when the window loses the keyboard focus: true or false."},
+};
+
+std::string trim(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+bool parseBool(const std::string& value, bool& out)
+{
+    static const char* const kTrue[] = {"true", "yes", "on", "1"};
+    static const char* const kFalse[] = {"false", "no", "off", "0"};
+    for (const char* word : kTrue)
+        if (strcasecmp(value.c_str(), word) == 0)
+            return out = true, true;
+    for (const char* word : kFalse)
+        if (strcasecmp(value.c_str(), word) == 0)
+            return out = false, true;
+    return false;
+}
+
+bool parseNumber(const std::string& value, int low, int high, int& out)
+{
+    int n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (value.empty() || value[0] == '-' || error != std::errc() || end != value.data() + value.size() || n < low ||
+        n > high)
+        return false;
+    out = n;
+    return true;
+}
+
+std::string valueText(const Settings& s, int key)
+{
+    switch (key) {
+    case kFullScreen:
+        return s.fullScreen ? "true" : "false";
+    case kScale:
+        return s.scale == 0 ? "auto" : std::to_string(s.scale);
+    case kVolume:
+        return std::to_string(s.volume);
+    case kMute:
+        return s.mute ? "true" : "false";
+    default:
+        return s.pauseOnFocusLoss ? "true" : "false";
+    }
+}
+
+// What one run of the parser sees and gathers. libinih hands over lines as
+// key and value; the reader below feeds it the text a line at a time, so the
+// handler always knows the line it is called for.
+struct Reading {
+    const std::string* text = nullptr;
+    size_t at = 0;
+    int line = 0;  // 1-based number of the line the parser works on
+    bool handled = false;
+    bool tooLong = false;
+    std::string raw;  // that line, as written
+    Settings settings;
+    std::array<int, SettingsFile::kKeyCount> lineOf{};
+    std::array<bool, SettingsFile::kKeyCount> good{};  // whether the value at lineOf was read
+    std::vector<std::string>* complaints = nullptr;
+    const std::string* path = nullptr;
+
+    void complain(const std::string& what) const
+    {
+        complaints->push_back("wobblix: " + *path + ":" + std::to_string(line) + ": " + what + "; ignored");
+    }
+
+    // Judges the line just finished: a line no handler call took must be
+    // blank, a comment or a section header.
+    void finishLine() const
+    {
+        if (line == 0 || handled || tooLong)
+            return;
+        const std::string t = trim(raw);
+        if (t.empty() || t[0] == '#' || t[0] == ';')
+            return;
+        if (t.front() == '[' && t.back() == ']') {
+            complain("this file has no sections, so '" + t + "' means nothing");
+            return;
+        }
+        complain("not a 'key = value' line");
+    }
+};
+
+char* readLine(char* out, int size, void* stream)
+{
+    auto& r = *static_cast<Reading*>(stream);
+    r.finishLine();
+    if (r.at >= r.text->size())
+        return nullptr;
+    const size_t end = r.text->find('\n', r.at);
+    const size_t next = end == std::string::npos ? r.text->size() : end + 1;
+    r.raw = r.text->substr(r.at, next - r.at);
+    r.at = next;
+    ++r.line;
+    r.handled = false;
+    r.tooLong = r.raw.size() + 1 > static_cast<size_t>(size);
+    if (r.tooLong) {
+        r.complain("the line is too long");
+        out[0] = '\0';  // read as blank
+        return out;
+    }
+    // Leading blanks are dropped here, so an indented line is a line of its
+    // own and never read as the continuation of the value above it.
+    const std::string_view line = std::string_view(r.raw).substr(std::min(r.raw.find_first_not_of(" \t"), r.raw.size()));
+    std::memcpy(out, line.data(), line.size());
+    out[line.size()] = '\0';
+    return out;
+}
+
+int takeValue(void* user, const char*, const char* name, const char* rawValue)
+{
+    auto& r = *static_cast<Reading*>(user);
+    r.handled = true;
+    const std::string key = name;
+    const std::string value = trim(rawValue);
+    if (key.empty()) {
+        r.complain("not a 'key = value' line");
+        return 1;
+    }
+    int index = -1;
+    for (size_t i = 0; i < SettingsFile::kKeyCount; ++i)
+        if (key == kKeys[i].name)
+            index = static_cast<int>(i);
+    if (index < 0) {
+        r.complain("unknown setting '" + key + "'");
+        return 1;
+    }
+    bool ok = false;
+    Settings& s = r.settings;
+    switch (index) {
+    case kFullScreen:
+        ok = parseBool(value, s.fullScreen);
+        break;
+    case kScale:
+        if (strcasecmp(value.c_str(), "auto") == 0 || value == "0") {
+            s.scale = 0;
+            ok = true;
+        } else {
+            ok = parseNumber(value, 1, 16, s.scale);
+        }
+        break;
+    case kVolume:
+        ok = parseNumber(value, 0, 100, s.volume);
+        break;
+    case kMute:
+        ok = parseBool(value, s.mute);
+        break;
+    case kPauseOnFocusLoss:
+        ok = parseBool(value, s.pauseOnFocusLoss);
+        break;
+    }
+    if (!ok) {
+        const char* wanted = index == kScale    ? "a whole number from 1 to 16, or auto"
+                             : index == kVolume ? "a whole number from 0 to 100"
+                                                : "true or false";
+        r.complain(key + " is " + wanted + ", not '" + value + "'");
+    }
+    // The line is where a save puts the key's value, a good one or not.
+    r.lineOf[static_cast<size_t>(index)] = r.line - 1;
+    r.good[static_cast<size_t>(index)] = ok;
+    return 1;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    const passwd* user = ::getpwuid(::getuid());
+    return user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : "";
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::string path) : path_(std::move(path))
+{
+    lineOf_.fill(-1);
+    good_.fill(false);
+}
+
+std::string SettingsFile::defaultPath()
+{
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (configHome && configHome[0] == '/') {
+        base = configHome;
+    } else {
+        const std::string home = homeFolder();
+        if (home.empty())
+            return {};
+        base = home + "/.config";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/wobblix/settings.ini";
+}
+
+Settings SettingsFile::load(std::vector<std::string>& complaints)
+{
+    existed_ = false;
+    unreadable_ = false;
+    lines_.clear();
+    lineOf_.fill(-1);
+    good_.fill(false);
+    fileValues_ = {};
+    if (path_.empty())
+        return {};
+    // O_NONBLOCK: a pipe planted at the file's place cannot stall start-up.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(errno) +
+                                 "; using the defaults");
+            unreadable_ = true;
+        }
+        return {};
+    }
+    struct stat st {};
+    std::string text;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    while (!error && text.size() < kReadLimit) {
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (error) {
+        complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(error) + "; using the defaults");
+        unreadable_ = true;
+        return {};
+    }
+    if (text.size() > kReadLimit)
+        text.resize(kReadLimit);
+
+    Reading reading;
+    reading.text = &text;
+    reading.lineOf.fill(-1);
+    reading.complaints = &complaints;
+    reading.path = &path_;
+    ini_parse_stream(readLine, &reading, takeValue, &reading);
+    existed_ = true;
+    lines_ = splitLines(text);
+    lineOf_ = reading.lineOf;
+    good_ = reading.good;
+    fileValues_ = reading.settings;
+    return reading.settings;
+}
+
+bool SettingsFile::save(const Settings& settings, std::string& error)
+{
+    if (path_.empty()) {
+        error = "no settings file";
+        return false;
+    }
+    // A file that is there but could not be read is the player's still:
+    // writing a fresh one over it would lose it.
+    if (unreadable_) {
+        error = path_ + " could not be read, so it is left as it is";
+        return false;
+    }
+    std::vector<std::string> lines = lines_;
+    auto lineOf = lineOf_;
+    if (!existed_) {
+        lines = {"# Wobblix settings: one \"key = value\" a line; a line that starts with # or ; is a comment.",
+                 "# The game writes this file when a setting changes while playing, keeping what",
+                 "# you wrote; an option on the command line wins over it for one run."};
+        for (size_t i = 0; i < kKeyCount; ++i) {
+            lines.push_back("");
+            lines.push_back(std::string("# ") + kKeys[i].comment);
+            lines.push_back(std::string(kKeys[i].name) + " = " + valueText(settings, static_cast<int>(i)));
+            lineOf[i] = static_cast<int>(lines.size()) - 1;
+        }
+    } else {
+        bool changed = false;
+        for (size_t i = 0; i < kKeyCount; ++i) {
+            const std::string value = valueText(settings, static_cast<int>(i));
+            // A line with the same value stays exactly as written; a key the
+            // file leaves out means the default, so it is added only for
+            // another value. A bad value's line is rewritten in any case.
+            if ((lineOf[i] < 0 || good_[i]) && valueText(fileValues_, static_cast<int>(i)) == value)
+                continue;
+            const std::string line = std::string(kKeys[i].name) + " = " + value;
+            if (lineOf[i] >= 0) {
+                lines[static_cast<size_t>(lineOf[i])] = line;
+            } else {
+                lines.push_back(line);
+                lineOf[i] = static_cast<int>(lines.size()) - 1;
+            }
+            changed = true;
+        }
+        if (!changed)
+            return true;
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    if (!replaceFileAtomically(path_, text, error))
+        return false;
+    existed_ = true;
+    lines_ = std::move(lines);
+    lineOf_ = lineOf;
+    fileValues_ = settings;
+    good_.fill(true);
+    return true;
+}

@@ -1,0 +1,298 @@
+// The settings file: what it reads, what it complains about (and then
+// ignores), and what a save leaves of the player's own text.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/wobblix-settings-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        path_ = folder_ + "/wobblix/settings.ini";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void write(const std::string& text)
+    {
+        fs::create_directories(fs::path(path_).parent_path());
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    std::string read() const
+    {
+        std::ifstream file(path_, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    Settings load(std::vector<std::string>& complaints) const
+    {
+        SettingsFile file(path_);
+        return file.load(complaints);
+    }
+
+    std::string folder_;
+    std::string path_;
+};
+
+TEST_F(SettingsFileTest, ReadsEveryKeyAroundCommentsAndBlankLines)
+{
+    const struct {
+        const char* text;
+        Settings expected;
+    } cases[] = {
+        {"", Settings{}},
+        {"# nothing but a comment\n; and another\n\n", Settings{}},
+        {"fullscreen = true\nscale = 3\nvolume = 40\nmute = yes\npause-on-focus-loss = on\n",
+         Settings{true, 3, 40, true, true}},
+        {"fullscreen=false\nscale=auto\nvolume=0\nmute=off\npause-on-focus-loss=0", Settings{false, 0, 0, false, false}},
+        // Spaces, an indented line, a Windows line end, a ';' comment after a
+        // value, upper case words and a byte-order mark are all fine.
+        {"\xEF\xBB\xBF  volume   =   70  \r\n\tmute = TRUE ; too loud at night\r\n", Settings{false, 0, 70, true, false}},
+        // The last line that sets a key wins.
+        {"volume = 10\nvolume = 20\n", Settings{false, 0, 20, false, false}},
+        {"scale = 16\nscale: 1\n", Settings{false, 1, 100, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        std::vector<std::string> complaints;
+        EXPECT_EQ(load(complaints), c.expected);
+        EXPECT_TRUE(complaints.empty()) << complaints.front();
+    }
+}
+
+TEST_F(SettingsFileTest, ABadLineIsReportedOnOneLineAndIgnored)
+{
+    const struct {
+        const char* line;
+        const char* complaint;
+    } cases[] = {
+        {"colour = red", "unknown setting 'colour'"},
+        {"Volume = 50", "unknown setting 'Volume'"},
+        {"volume", "not a 'key = value' line"},
+        {"= 50", "not a 'key = value' line"},
+        {"[game]", "this file has no sections, so '[game]' means nothing"},
+        {"volume = loud", "volume is a whole number from 0 to 100, not 'loud'"},
+        {"volume = 101", "volume is a whole number from 0 to 100, not '101'"},
+        {"volume = -5", "volume is a whole number from 0 to 100, not '-5'"},
+        {"volume = 50 # half", "volume is a whole number from 0 to 100, not '50 # half'"},
+        {"volume =", "volume is a whole number from 0 to 100, not ''"},
+        {"scale = 17", "scale is a whole number from 1 to 16, or auto, not '17'"},
+        {"scale = big", "scale is a whole number from 1 to 16, or auto, not 'big'"},
+        {"mute = maybe", "mute is true or false, not 'maybe'"},
+        {"fullscreen = 2", "fullscreen is true or false, not '2'"},
+        {"pause-on-focus-loss = sometimes", "pause-on-focus-loss is true or false, not 'sometimes'"},
+        {"volume = 1234567890123456789012345", "volume is a whole number from 0 to 100, not '1234567890123456789012345'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        // The bad line sits between good ones, which still count.
+        write(std::string("mute = true\n# a comment\n") + c.line + "\nvolume = 30\n");
+        std::vector<std::string> complaints;
+        const Settings settings = load(complaints);
+        EXPECT_TRUE(settings.mute);
+        EXPECT_EQ(settings.volume, 30);
+        ASSERT_EQ(complaints.size(), 1u);
+        EXPECT_EQ(complaints[0], "wobblix: " + path_ + ":3: " + c.complaint + "; ignored");
+    }
+}
+
+TEST_F(SettingsFileTest, EveryBadLineIsReportedWithItsOwnNumber)
+{
+    write("volume\nmute = true\nwhat\n\n" + std::string(300, 'x') + "\nscale = 2\nzoom = 3\nvolume = 5");
+    std::vector<std::string> complaints;
+    const Settings settings = load(complaints);
+    EXPECT_TRUE(settings.mute);
+    EXPECT_EQ(settings.scale, 2);
+    EXPECT_EQ(settings.volume, 5);
+    const std::vector<std::string> expected = {
+        "wobblix: " + path_ + ":1: not a 'key = value' line; ignored",
+        "wobblix: " + path_ + ":3: not a 'key = value' line; ignored",
+        "wobblix: " + path_ + ":5: the line is too long; ignored",
+        "wobblix: " + path_ + ":7: unknown setting 'zoom'; ignored",
+    };
+    EXPECT_EQ(complaints, expected);
+}
+
+TEST_F(SettingsFileTest, AMissingFileIsTheDefaultsWithoutAWord)
+{
+    std::vector<std::string> complaints;
+    EXPECT_EQ(load(complaints), Settings{});
+    EXPECT_TRUE(complaints.empty());
+    SettingsFile none{""};
+    EXPECT_EQ(none.load(complaints), Settings{});
+    EXPECT_TRUE(complaints.empty());
+}
+
+TEST_F(SettingsFileTest, AFolderInTheFilesPlaceIsReportedAndNotOverwritten)
+{
+    fs::create_directories(path_);
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    EXPECT_EQ(file.load(complaints), Settings{});
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_EQ(complaints[0], "wobblix: cannot read " + path_ + ": Is a directory; using the defaults");
+    std::string error;
+    EXPECT_FALSE(file.save(Settings{true, 2, 50, false, false}, error));
+    EXPECT_TRUE(fs::is_directory(path_));
+}
+
+// Root reads any file, so the unreadable file is tried as nobody.
+TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndLeftAsItIs)
+{
+    write("volume = 20\n");
+    ASSERT_EQ(::chmod(path_.c_str(), 0), 0);
+    for (const std::string& f : {folder_, folder_ + "/wobblix"})
+        ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        SettingsFile file(path_);
+        std::vector<std::string> complaints;
+        const Settings settings = file.load(complaints);
+        if (!(settings == Settings{}))
+            ::_exit(11);
+        if (complaints.size() != 1 ||
+            complaints[0] != "wobblix: cannot read " + path_ + ": Permission denied; using the defaults")
+            ::_exit(12);
+        std::string error;
+        if (file.save(Settings{true, 2, 50, false, false}, error))
+            ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no uid change, 11: not the defaults, 12: complaints, 13: saved";
+    ::chmod(path_.c_str(), 0600);
+    EXPECT_EQ(read(), "volume = 20\n");
+}
+
+TEST_F(SettingsFileTest, ANewFileIsWrittenWithCommentsAndReadsBackTheSame)
+{
+    const Settings wanted{true, 4, 70, true, true};
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    file.load(complaints);
+    std::string error;
+    ASSERT_TRUE(file.save(wanted, error)) << error;
+    EXPECT_EQ(load(complaints), wanted);
+    EXPECT_TRUE(complaints.empty());
+    const std::string text = read();
+    for (const char* line : {"fullscreen = true\n", "scale = 4\n", "volume = 70\n", "mute = true\n",
+                             "pause-on-focus-loss = true\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text[0], '#');
+    // The folder is made private, as the file is.
+    struct stat st {};
+    ASSERT_EQ(::stat((folder_ + "/wobblix").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(fs::directory_iterator(folder_ + "/wobblix")->path(), fs::path(path_)) << "a temporary file was left";
+}
+
+TEST_F(SettingsFileTest, ASaveChangesOnlyTheLinesOfChangedValues)
+{
+    const std::string mine = "; my settings\n"
+                             "volume=30   ; quiet\n"
+                             "colour = red\n"
+                             "\n"
+                             "# full screen on the big screen\n"
+                             "fullscreen = yes\n";
+    write(mine);
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    Settings settings = file.load(complaints);
+    ASSERT_EQ(complaints.size(), 1u);  // colour
+
+    std::string error;
+    settings.mute = true;  // a key the file lacks goes at the end
+    ASSERT_TRUE(file.save(settings, error)) << error;
+    EXPECT_EQ(read(), mine + "mute = true\n");
+
+    settings.volume = 40;  // the line of a changed value is rewritten in its place
+    ASSERT_TRUE(file.save(settings, error)) << error;
+    EXPECT_EQ(read(), "; my settings\nvolume = 40\ncolour = red\n\n# full screen on the big screen\nfullscreen = yes\n"
+                      "mute = true\n");
+}
+
+TEST_F(SettingsFileTest, ABadValueIsReplacedWhereItStands)
+{
+    write("volume = loud\nmute = true\n");
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    Settings settings = file.load(complaints);
+    settings.volume = 60;
+    std::string error;
+    ASSERT_TRUE(file.save(settings, error));
+    EXPECT_EQ(read(), "volume = 60\nmute = true\n");
+}
+
+TEST_F(SettingsFileTest, NothingIsWrittenWhenNothingDiffers)
+{
+    write("volume = 30\n");
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    const Settings settings = file.load(complaints);
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    std::string error;
+    ASSERT_TRUE(file.save(settings, error));
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced";
+    EXPECT_EQ(read(), "volume = 30\n");
+}
+
+TEST(SettingsPath, FollowsTheXdgRules)
+{
+    const struct {
+        const char* configHome;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/cfg", "/home/ann", "/cfg/wobblix/settings.ini"},
+        {"/cfg/", "/home/ann", "/cfg/wobblix/settings.ini"},
+        {nullptr, "/home/ann", "/home/ann/.config/wobblix/settings.ini"},
+        {"", "/home/ann", "/home/ann/.config/wobblix/settings.ini"},
+        {"relative/cfg", "/home/ann", "/home/ann/.config/wobblix/settings.ini"},
+    };
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = savedConfig ? savedConfig : "";
+    const std::string keptHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const auto& c : cases) {
+        if (c.configHome)
+            ::setenv("XDG_CONFIG_HOME", c.configHome, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("HOME", c.home, 1);
+        EXPECT_EQ(SettingsFile::defaultPath(), c.expected);
+    }
+    if (savedConfig)
+        ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", keptHome.c_str(), 1);
+}
+
+}  // namespace
