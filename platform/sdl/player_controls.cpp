@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/label.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sound_channel.h"
@@ -185,8 +186,9 @@ PlayerControls::Effect PlayerControls::act(HostAction action, uint64_t nowUs)
         if (window_)
             run_.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         run_.fullScreen = !run_.fullScreen;
+        // Where the system does not grant it, the window stays as it is.
         if (window_)
-            SDL_SetWindowFullscreen(window_, run_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            run_.fullScreen = setFullScreen(window_, run_.fullScreen);
         stored_.fullScreen = run_.fullScreen;
         changed();
         break;
