@@ -50,7 +50,9 @@ function(wobblix_add_core target)
   # Headers of the desktop libraries must not be reachable from the core: these
   # stand in front of the system's copies and refuse to compile.
   target_include_directories(${target} BEFORE PRIVATE ${WOBBLIX_ROOT}/cmake/core-only)
-  # -O3 lets the compiler vectorise the reversed picture copies.
   target_compile_options(${target} PRIVATE ${arg_OPTIONS} -fno-exceptions -fno-rtti
     $<$<NOT:$<CONFIG:Debug>>:-O3>)
+  if(WOBBLIX_PLAIN_BLITS)
+    target_compile_definitions(${target} PUBLIC WOBBLIX_PLAIN_BLITS)
+  endif()
 endfunction()

@@ -15,13 +15,22 @@ constexpr int8_t kColourSequence[26] = {
     2, 1, 4, 5, 3, 2, 0, 1, 4, 5, 2, 3, 1,
 };
 
+// The index of the cell `rowsDown` below the falling piece's. A piece set up
+// from outside may hold any row and column, so the sum is made in 64 bits,
+// where it cannot overflow; an index beyond the well reads as empty and is
+// never written.
+int64_t pieceCell(int rowsDown)
+{
+    return (int64_t{game.fallingPiece.row} + rowsDown) * kColumns + game.fallingPiece.column;
+}
+
 void addPoints(int count)
 {
     for (int i = 0; i < count; ++i)
         addPoint(game.scoreLine);
 }
 
-void land(int index)
+void land(int64_t index)
 {
     setCell(index, game.fallingPiece.colour);
     addPoints(kLandingPoints);
@@ -30,14 +39,14 @@ void land(int index)
 
 }  // namespace
 
-int32_t cellAt(int index)
+int32_t cellAt(int64_t index)
 {
     if (index < 0 || index >= kPlayfieldCells)
         return kEmpty;
     return game.playfield[index];
 }
 
-void setCell(int index, int32_t code)
+void setCell(int64_t index, int32_t code)
 {
     if (index >= 0 && index < kPlayfieldCells)
         game.playfield[index] = code;
@@ -64,11 +73,11 @@ void advanceFall()
         return;
     // What went beyond 23 is dropped, not carried into the next row.
     piece.dropOffset = 0;
-    const int below = (piece.row + 1) * kColumns + piece.column;
+    const int64_t below = pieceCell(1);
     if (cellAt(below) == kEmpty) {
         piece.row = static_cast<int8_t>(piece.row + 1);
         if (piece.row > kLastRow)
-            land((piece.row - 1) * kColumns + piece.column);
+            land(pieceCell(-1));
         return;
     }
     if (piece.row <= 0) {
@@ -79,7 +88,7 @@ void advanceFall()
         game.stateTicks = 0;
         return;
     }
-    land(piece.row * kColumns + piece.column);
+    land(pieceCell(0));
 }
 
 void spawnPiece()
@@ -115,13 +124,13 @@ int8_t nextSequenceColour()
 void applySideMoves()
 {
     FallingPiece& piece = game.fallingPiece;
-    const int here = piece.row * kColumns + piece.column;
+    const int64_t here = pieceCell(0);
     if (game.leftCountdown > 0) {
         if (piece.column > 0 && game.leftCountdown == 1 && piece.row > 0 && cellAt(here - 1) == kEmpty)
             piece.column -= 1;
         game.leftCountdown -= 1;
     }
-    const int now = piece.row * kColumns + piece.column;
+    const int64_t now = pieceCell(0);
     if (game.rightCountdown > 0) {
         if (piece.column < 6 && game.rightCountdown == 1 && piece.row > 0 && cellAt(now + 1) == kEmpty)
             piece.column += 1;

@@ -22,5 +22,5 @@ void clearTriples();
 // Playfield access that stays inside the 80 cells whatever index it is given:
 // a state set up from outside (a test, a sim script) may hold any column or
 // row, and reading beyond the well must not reach other memory.
-int32_t cellAt(int index);
-void setCell(int index, int32_t code);
+int32_t cellAt(int64_t index);
+void setCell(int64_t index, int32_t code);

@@ -35,39 +35,81 @@ const BlitKernels* bestKernels()
 
 const BlitKernels* kernels = bestKernels();
 
-// Which sprite rows hold any ink: the rows outside are never touched.
+// Where a sprite has ink: the rows outside are never touched, and a sprite
+// whose ink fits in four or eight columns (a snowflake) is merged that many
+// bytes a row, which also keeps neighbouring flakes from touching each
+// other's bytes.
 struct Ink {
     int first, last;  // first > last: nothing at all
+    int narrow;       // 4 or 8 for a narrow sprite, else 0
+    int left;         // for a narrow sprite, where its columns start
 };
 
 Ink scanInk(const uint8_t* sprite)
 {
-    auto inked = [sprite](int r) {
+    Ink ink{kSpriteHeight, -1, 0, 0};
+    int leftmost = kSpriteWidth, rightmost = -1;
+    for (int r = 0; r < kSpriteHeight; ++r)
         for (int c = 0; c < kSpriteWidth; ++c)
-            if (sprite[r * kSpriteWidth + c] != 0)
-                return true;
-        return false;
-    };
-    Ink ink{0, kSpriteHeight - 1};
-    while (ink.first <= ink.last && !inked(ink.first))
-        ++ink.first;
-    while (ink.last >= ink.first && !inked(ink.last))
-        --ink.last;
+            if (sprite[r * kSpriteWidth + c] != 0) {
+                ink.first = r < ink.first ? r : ink.first;
+                ink.last = r;
+                leftmost = c < leftmost ? c : leftmost;
+                rightmost = c > rightmost ? c : rightmost;
+            }
+    const int width = rightmost - leftmost < 4 ? 4 : rightmost - leftmost < 8 ? 8 : 0;
+    if (width != 0) {
+        ink.narrow = width;
+        ink.left = leftmost + width <= kSpriteWidth ? leftmost : kSpriteWidth - width;
+    }
     return ink;
 }
 
+struct InkTable {
+    Ink ink[kSpriteCount];
+};
+
+InkTable scanCatalogue()
+{
+    InkTable t{};
+    for (int i = 0; i < kSpriteCount; ++i)
+        t.ink[i] = scanInk(sprite(i));
+    return t;
+}
+
+// The catalogue is constant data, there before anything runs.
+const InkTable kCatalogueInk = scanCatalogue();
+
 const Ink& catalogueInk(int id)
 {
-    static const auto table = [] {
-        struct {
-            Ink ink[kSpriteCount];
-        } t{};
-        for (int i = 0; i < kSpriteCount; ++i)
-            t.ink[i] = scanInk(sprite(i));
-        return t;
-    }();
-    return table.ink[id];
+    return kCatalogueInk.ink[id];
 }
+
+// Every creature with each of its overlays laid over it, made once: a
+// creature with its eyes or its bubble is then one sprite to draw.
+constexpr int kBodies = CyanCreature - YellowCreature + 1;
+constexpr int kTops = SpeechBubble - EyesUp + 1;
+
+struct ComposedSprites {
+    uint8_t pixels[kBodies][kTops][kSpriteBytes];
+    Ink ink[kBodies][kTops];
+};
+
+ComposedSprites composeCatalogue()
+{
+    ComposedSprites c{};
+    for (int b = 0; b < kBodies; ++b)
+        for (int t = 0; t < kTops; ++t) {
+            const uint8_t* body = sprite(YellowCreature + b);
+            const uint8_t* top = sprite(EyesUp + t);
+            for (int i = 0; i < kSpriteBytes; ++i)
+                c.pixels[b][t][i] = top[i] != 0 ? top[i] : body[i];
+            c.ink[b][t] = scanInk(c.pixels[b][t]);
+        }
+    return c;
+}
+
+const ComposedSprites kComposed = composeCatalogue();
 
 Ink inkOf(const uint8_t* s)
 {
@@ -88,7 +130,15 @@ bool inside(int x, int y, int first, int last)
     return x >= 0 && x + kSpriteWidth <= kBufferWidth && y + first >= 0 && y + last < kBufferHeight;
 }
 
-void drawClipped(const uint8_t* sprite, const Ink& ink, int x, int y)
+// The kernels for sprite rows starting at `row`: the widest ones reach a few
+// bytes past each row, which the buffer has everywhere but at its very end.
+const BlitKernels& mergeKernels(const uint8_t* row)
+{
+    return row + kernels->rowReach <= backBuffer + kBufferBytes ? *kernels : plainKernels();
+}
+
+// Kept out of line: the common case, a sprite wholly inside, stays short.
+[[gnu::noinline]] void drawClipped(const uint8_t* sprite, const Ink& ink, int x, int y)
 {
     const int from = x < 0 ? -x : 0;
     const int to = x + kSpriteWidth > kBufferWidth ? kBufferWidth - x : kSpriteWidth;
@@ -99,8 +149,32 @@ void drawClipped(const uint8_t* sprite, const Ink& ink, int x, int y)
         const uint8_t* src = sprite + r * kSpriteWidth;
         uint8_t* row = backBuffer + (kBufferHeight - 1 - by) * kBufferWidth;
         for (int c = from; c < to; ++c)
-            if (src[c] != 0)
-                row[x + c] = src[c];
+            row[x + c] = src[c] != 0 ? src[c] : row[x + c];
+    }
+}
+
+// Bytes of `v` over those of `d`, where a 0 byte of `v` is transparent.
+template <typename Word>
+Word mergeWord(Word v, Word d)
+{
+    constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...
+    constexpr Word kLow7 = kOnes * 0x7F;
+    constexpr Word kHigh = kOnes * 0x80;
+    const Word opaque = static_cast<Word>((((((v & kLow7) + kLow7) | v) & kHigh) >> 7) * 0xFF);
+    return static_cast<Word>((v & opaque) | (d & ~opaque));
+}
+
+template <typename Word>
+void drawNarrow(const uint8_t* sprite, const Ink ink, uint8_t* row)
+{
+    const uint8_t* src = sprite + ink.first * kSpriteWidth + ink.left;
+    row += ink.left;
+    for (int r = ink.first; r <= ink.last; ++r, row -= kBufferWidth, src += kSpriteWidth) {
+        Word v, d;
+        std::memcpy(&v, src, sizeof v);
+        std::memcpy(&d, row, sizeof d);
+        d = mergeWord(v, d);
+        std::memcpy(row, &d, sizeof d);
     }
 }
 
@@ -108,10 +182,17 @@ void drawInked(const uint8_t* sprite, const Ink& ink, int x, int y)
 {
     if (ink.first > ink.last)
         return;
-    if (inside(x, y, ink.first, ink.last))
-        kernels->mergeRows(rowStart(x, y + ink.first), sprite, ink.first, ink.last);
-    else
+    if (!inside(x, y, ink.first, ink.last)) {
         drawClipped(sprite, ink, x, y);
+        return;
+    }
+    uint8_t* row = rowStart(x, y + ink.first);
+    if (ink.narrow == 4)
+        drawNarrow<uint32_t>(sprite, ink, row);
+    else if (ink.narrow == 8)
+        drawNarrow<uint64_t>(sprite, ink, row);
+    else
+        mergeKernels(row).mergeRows(row, sprite, ink.first, ink.last);
 }
 
 }  // namespace
@@ -160,16 +241,18 @@ void drawCatalogueSprite(int id, int x, int y)
 
 void drawCataloguePair(int bodyId, int topId, int x, int y)
 {
-    const Ink& body = catalogueInk(bodyId);
-    const Ink& top = catalogueInk(topId);
-    const int first = body.first < top.first ? body.first : top.first;
-    const int last = body.last > top.last ? body.last : top.last;
-    if (top.first > top.last || body.first > body.last || !inside(x, y, first, last)) {
-        drawInked(sprite(bodyId), body, x, y);
-        drawInked(sprite(topId), top, x, y);
+    const int b = bodyId - YellowCreature, t = topId - EyesUp;
+    if (b < 0 || b >= kBodies || t < 0 || t >= kTops) {
+        drawCatalogueSprite(bodyId, x, y);
+        drawCatalogueSprite(topId, x, y);
         return;
     }
-    kernels->mergeRowPairs(rowStart(x, y + first), sprite(bodyId), sprite(topId), first, last, top.first, top.last);
+    drawInked(kComposed.pixels[b][t], kComposed.ink[b][t], x, y);
+}
+
+void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns)
+{
+    kernels->copyRowsFlipped(out, in, rows, columns);
 }
 
 bool useBlitKernels(const char* name)

@@ -36,6 +36,11 @@ void drawCatalogueSprite(int id, int x, int y);
 // the buffer: a creature with its eyes or its speech bubble.
 void drawCataloguePair(int bodyId, int topId, int x, int y);
 
+// For the copy to a window image of the buffer's width: `rows` rows of
+// `columns` bytes (1 .. 240) from `in` (a row of the buffer, then the rows
+// above it) to `out`, top row first, 240 bytes a row.
+void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns);
+
 // The copies run on the widest loops this CPU has, and every set of loops
 // writes the same bytes. Tests pick each set in turn by name ("plain",
 // "vector", "ssse3", "avx2"); false when this build or this CPU has no such set.

@@ -78,22 +78,43 @@ void mergeRowsPlain(uint8_t* row, const uint8_t* sprite, int first, int last)
         mergeRowPlain(row, sprite + r * kSpriteRow);
 }
 
-void mergeRowPairsPlain(uint8_t* row, const uint8_t* body, const uint8_t* top, int first, int last, int topFirst,
-                        int topLast)
+// Rows of a length the compiler knows become a few wide moves each; it
+// expands them with the widest registers of the set it compiles for.
+template <int Columns>
+[[gnu::always_inline]] inline void copyRowsOf(uint8_t* out, const uint8_t* in, int rows)
 {
-    for (int r = first; r <= last; ++r, row -= kRowStep) {
-        if (r < topFirst || r > topLast) {
-            mergeRowPlain(row, body + r * kSpriteRow);
+    for (int r = 0; r < rows; ++r, out += kRowStep, in -= kRowStep)
+        __builtin_memcpy(out, in, Columns);
+}
+
+[[gnu::always_inline]] inline void copyRowsFlippedBody(uint8_t* out, const uint8_t* in, int rows, int columns)
+{
+    // The game's two copies: the whole picture, and the well with its score.
+    if (columns == kBufferWidth)
+        return copyRowsOf<kBufferWidth>(out, in, rows);
+    if (columns == 180)
+        return copyRowsOf<180>(out, in, rows);
+    for (int r = 0; r < rows; ++r, out += kRowStep, in -= kRowStep) {
+        if (columns < 16) {
+            __builtin_memcpy(out, in, static_cast<size_t>(columns));
             continue;
         }
-        for (int w = 0; w < kSpriteRow; w += 8) {
-            const uint64_t v = merge8(load8(top + r * kSpriteRow + w), load8(body + r * kSpriteRow + w));
-            store8(row + w, merge8(v, load8(row + w)));
-        }
+        // 16 bytes at a time, the last step overlapping the one before.
+        int c = 0;
+        for (; c + 16 <= columns; c += 16)
+            __builtin_memcpy(out + c, in + c, 16);
+        if (c < columns)
+            __builtin_memcpy(out + columns - 16, in + columns - 16, 16);
     }
 }
 
-constexpr BlitKernels kPlain = {"plain", copyReversedPlain, overlayReversedPlain, mergeRowsPlain, mergeRowPairsPlain};
+void copyRowsFlippedPlain(uint8_t* out, const uint8_t* in, int rows, int columns)
+{
+    copyRowsFlippedBody(out, in, rows, columns);
+}
+
+constexpr BlitKernels kPlain = {"plain",        kSpriteRow,     copyReversedPlain,
+                                overlayReversedPlain, mergeRowsPlain, copyRowsFlippedPlain};
 
 #if WOBBLIX_VECTOR_BLITS
 
@@ -118,8 +139,7 @@ typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 // `v` over `d`, where a 0 byte of `v` is transparent.
 [[gnu::always_inline]] inline Bytes16 merge16(Bytes16 v, Bytes16 d)
 {
-    const Bytes16 opaque = reinterpret_cast<Bytes16>(v != 0);
-    return (v & opaque) | (d & ~opaque);
+    return v == 0 ? d : v;
 }
 
 [[gnu::always_inline]] inline Bytes16 loadReversed16(const uint8_t* lastOfSixteen)
@@ -144,8 +164,7 @@ template <int Width, bool Overlay>
             if constexpr (Overlay) {
                 Bytes32 d;
                 __builtin_memcpy(&d, out + k, sizeof d);
-                const Bytes32 opaque = reinterpret_cast<Bytes32>(v != 0);
-                v = (v & opaque) | (d & ~opaque);
+                v = v == 0 ? d : v;
             }
             __builtin_memcpy(out + k, &v, sizeof v);
         }
@@ -168,7 +187,7 @@ template <int Width, bool Overlay>
     store16(row + 8, d1);
 }
 
-[[gnu::always_inline]] inline void mergeRowsBody(uint8_t* row, const uint8_t* sprite, int first, int last)
+[[gnu::always_inline]] inline void mergeRows16(uint8_t* row, const uint8_t* sprite, int first, int last)
 {
     for (int r = first; r <= last; ++r, row -= kRowStep) {
         const uint8_t* s = sprite + r * kSpriteRow;
@@ -176,47 +195,139 @@ template <int Width, bool Overlay>
     }
 }
 
-[[gnu::always_inline]] inline void mergeRowPairsBody(uint8_t* row, const uint8_t* body, const uint8_t* top,
-                                                     int first, int last, int topFirst, int topLast)
+// The entry points of each instruction set. The bodies above are inlined into
+// them, so each is compiled with its own set's shuffles and blends.
+
+void copyReversedVector(uint8_t* out, const uint8_t* last, int count)
 {
-    mergeRowsBody(row, body, first, topFirst - 1);
-    row -= (topFirst - first) * kRowStep;
-    for (int r = topFirst; r <= topLast; ++r, row -= kRowStep) {
-        const uint8_t* b = body + r * kSpriteRow;
-        const uint8_t* t = top + r * kSpriteRow;
-        mergeRow16(row, merge16(load16(t), load16(b)), merge16(load16(t + 8), load16(b + 8)));
-    }
-    mergeRowsBody(row, body, topLast + 1, last);
+    reversedBody<16, false>(out, last, count);
 }
 
-// The entry points of one instruction set: WIDTH is the picture copies' step.
-#define WOBBLIX_BLIT_ENTRY_POINTS(SET, WIDTH, TARGET)                                                             \
-    TARGET void copyReversed_##SET(uint8_t* out, const uint8_t* last, int count)                                 \
-    {                                                                                                             \
-        reversedBody<WIDTH, false>(out, last, count);                                                             \
-    }                                                                                                             \
-    TARGET void overlayReversed_##SET(uint8_t* out, const uint8_t* last, int count)                              \
-    {                                                                                                             \
-        reversedBody<WIDTH, true>(out, last, count);                                                              \
-    }                                                                                                             \
-    TARGET void mergeRows_##SET(uint8_t* row, const uint8_t* sprite, int first, int last)                        \
-    {                                                                                                             \
-        mergeRowsBody(row, sprite, first, last);                                                                  \
-    }                                                                                                             \
-    TARGET void mergeRowPairs_##SET(uint8_t* row, const uint8_t* body, const uint8_t* top, int first, int last,  \
-                                    int topFirst, int topLast)                                                    \
-    {                                                                                                             \
-        mergeRowPairsBody(row, body, top, first, last, topFirst, topLast);                                        \
-    }                                                                                                             \
-    constexpr BlitKernels k_##SET = {#SET, copyReversed_##SET, overlayReversed_##SET, mergeRows_##SET,            \
-                                     mergeRowPairs_##SET};
+void overlayReversedVector(uint8_t* out, const uint8_t* last, int count)
+{
+    reversedBody<16, true>(out, last, count);
+}
 
-WOBBLIX_BLIT_ENTRY_POINTS(vector, 16, )
+void mergeRowsVector(uint8_t* row, const uint8_t* sprite, int first, int last)
+{
+    mergeRows16(row, sprite, first, last);
+}
+
+constexpr BlitKernels kVector = {"vector",        kSpriteRow,      copyReversedVector,
+                                 overlayReversedVector, mergeRowsVector, copyRowsFlippedPlain};
+
 #if WOBBLIX_X86_BLITS
-WOBBLIX_BLIT_ENTRY_POINTS(ssse3, 16, __attribute__((target("ssse3"))))
-WOBBLIX_BLIT_ENTRY_POINTS(avx2, 32, __attribute__((target("avx2"))))
-#endif
-#undef WOBBLIX_BLIT_ENTRY_POINTS
+
+#define WOBBLIX_SSSE3 __attribute__((target("ssse3")))
+#define WOBBLIX_AVX2 __attribute__((target("avx2")))
+
+WOBBLIX_SSSE3 void copyReversedSsse3(uint8_t* out, const uint8_t* last, int count)
+{
+    reversedBody<16, false>(out, last, count);
+}
+
+WOBBLIX_SSSE3 void overlayReversedSsse3(uint8_t* out, const uint8_t* last, int count)
+{
+    reversedBody<16, true>(out, last, count);
+}
+
+WOBBLIX_SSSE3 void mergeRowsSsse3(uint8_t* row, const uint8_t* sprite, int first, int last)
+{
+    mergeRows16(row, sprite, first, last);
+}
+
+constexpr BlitKernels kSsse3 = {"ssse3",        kSpriteRow,     copyReversedSsse3,
+                                overlayReversedSsse3, mergeRowsSsse3, copyRowsFlippedPlain};
+
+// With 32-byte registers a sprite row is one step: its 24 bytes and the 8
+// after them, which are masked off, so the 8 buffer bytes after the row are
+// read and written back as they were. The last sprite row has nothing after
+// it and goes in two halves.
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+constexpr int kLastWideRow = 34;
+
+[[gnu::always_inline]] inline WOBBLIX_AVX2 Bytes32 load32(const uint8_t* p)
+{
+    Bytes32 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline WOBBLIX_AVX2 void store32(uint8_t* p, Bytes32 v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline WOBBLIX_AVX2 Bytes32 merge32(Bytes32 v, Bytes32 d)
+{
+    return v == 0 ? d : v;
+}
+
+[[gnu::always_inline]] inline WOBBLIX_AVX2 void mergeRow32(uint8_t* row, Bytes32 v)
+{
+    const Bytes32 first24 = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                             255, 255, 255, 255, 255, 255, 255, 255, 0,   0,   0,   0,   0,   0,   0,   0};
+    const Bytes32 out = merge32(v & first24, load32(row));
+    __builtin_memcpy(row, &out, sizeof out);
+}
+
+// Rows first .. last of one sprite; answers where the row after them lands.
+[[gnu::always_inline]] inline WOBBLIX_AVX2 uint8_t* mergeRows32(uint8_t* row, const uint8_t* sprite, int first,
+                                                                int last)
+{
+    int r = first;
+    for (; r <= last && r <= kLastWideRow; ++r, row -= kRowStep)
+        mergeRow32(row, load32(sprite + r * kSpriteRow));
+    mergeRows16(row, sprite, r, last);
+    return row - (last + 1 - r) * kRowStep;
+}
+
+WOBBLIX_AVX2 void copyReversedAvx2(uint8_t* out, const uint8_t* last, int count)
+{
+    reversedBody<32, false>(out, last, count);
+}
+
+WOBBLIX_AVX2 void overlayReversedAvx2(uint8_t* out, const uint8_t* last, int count)
+{
+    reversedBody<32, true>(out, last, count);
+}
+
+WOBBLIX_AVX2 void mergeRowsAvx2(uint8_t* row, const uint8_t* sprite, int first, int last)
+{
+    mergeRows32(row, sprite, first, last);
+}
+
+// The compiler's own expansion of a fixed-size copy stays at 16 bytes a move
+// even where 32 are there; these rows are copied 32 bytes at a time, the last
+// move overlapping the one before.
+template <int Columns>
+[[gnu::always_inline]] inline WOBBLIX_AVX2 void copyRowsOf32(uint8_t* out, const uint8_t* in, int rows)
+{
+    static_assert(Columns >= 32, "at least one whole step a row");
+    for (int r = 0; r < rows; ++r, out += kRowStep, in -= kRowStep) {
+#pragma GCC unroll 8
+        for (int c = 0; c + 32 <= Columns; c += 32)
+            store32(out + c, load32(in + c));
+        if (Columns % 32 != 0)
+            store32(out + Columns - 32, load32(in + Columns - 32));
+    }
+}
+
+WOBBLIX_AVX2 void copyRowsFlippedAvx2(uint8_t* out, const uint8_t* in, int rows, int columns)
+{
+    if (columns == kBufferWidth)
+        return copyRowsOf32<kBufferWidth>(out, in, rows);
+    if (columns == 180)
+        return copyRowsOf32<180>(out, in, rows);
+    copyRowsFlippedBody(out, in, rows, columns);
+}
+
+constexpr BlitKernels kAvx2 = {"avx2", 32, copyReversedAvx2, overlayReversedAvx2, mergeRowsAvx2, copyRowsFlippedAvx2};
+
+#undef WOBBLIX_SSSE3
+#undef WOBBLIX_AVX2
+
+#endif  // WOBBLIX_X86_BLITS
 
 #endif  // WOBBLIX_VECTOR_BLITS
 
@@ -229,13 +340,13 @@ KernelList findKernels()
 {
     KernelList list{{&kPlain}, 1};
 #if WOBBLIX_VECTOR_BLITS
-    list.sets[list.count++] = &k_vector;
+    list.sets[list.count++] = &kVector;
 #if WOBBLIX_X86_BLITS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("ssse3"))
-        list.sets[list.count++] = &k_ssse3;
+        list.sets[list.count++] = &kSsse3;
     if (__builtin_cpu_supports("avx2"))
-        list.sets[list.count++] = &k_avx2;
+        list.sets[list.count++] = &kAvx2;
 #endif
 #endif
     return list;

@@ -7,6 +7,10 @@
 
 struct BlitKernels {
     const char* name;
+    // How many bytes from the start of each row the sprite merges read and
+    // write: 24, or 32 where the 8 after the row are read and written back
+    // unchanged. The caller makes sure they are there.
+    int rowReach;
     // out[k] = last[-k] for k = 0 .. count - 1; count is a multiple of 16.
     void (*copyReversed)(uint8_t* out, const uint8_t* last, int count);
     // The same, but where last[-k] is 0 out[k] keeps its byte.
@@ -15,11 +19,10 @@ struct BlitKernels {
     // buffer bytes a row; `row` is where sprite row `first` lands, and each
     // later sprite row lands one buffer row higher up, 240 bytes earlier.
     void (*mergeRows)(uint8_t* row, const uint8_t* sprite, int first, int last);
-    // As mergeRows of `body`, then of `top` over it, in one pass: rows
-    // first .. last of the body, with top's rows topFirst .. topLast, which
-    // lie inside them, laid over it.
-    void (*mergeRowPairs)(uint8_t* row, const uint8_t* body, const uint8_t* top, int first, int last, int topFirst,
-                          int topLast);
+    // `rows` rows of `columns` bytes (1 .. 240) from `in` to `out`: each next
+    // row of `out` 240 bytes later, of `in` 240 bytes earlier, so the buffer's
+    // bottom-up rows come out top row first.
+    void (*copyRowsFlipped)(uint8_t* out, const uint8_t* in, int rows, int columns);
 };
 
 // The portable loops, which every build has.

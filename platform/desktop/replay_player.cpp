@@ -66,6 +66,17 @@ bool ReplayPlayer::reachEvent()
             applySetup(command);
             continue;
         }
+        if (command.op == Op::Check) {
+            ++checksRun_;
+            const std::string actual = scalarText(*command.field, counters_);
+            if (actual == command.text)
+                continue;
+            // As in the sim, a failed check is the last line that runs.
+            failures_.push_back(errorLine(ScriptError{command.line, "check failed: " + std::string(command.field->name) +
+                                                                        " is " + actual + ", expected " + command.text}));
+            at_ = commands_.size();
+            return false;
+        }
         if (!isEvent(command.op))
             continue;
         event_ = command;

@@ -455,9 +455,73 @@ std::string errorLine(const ScriptError& error)
     return "wobblix-sim: line " + std::to_string(error.line) + ": " + error.what;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at` when it is a printable character
+// (U+00A0 and up), else 0: C1 controls steer terminals as C0 ones do.
+size_t printableSequence(std::string_view text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    uint32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        point = point << 6 | (byte(at + i) & 0x3F);
+    }
+    const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < shortest[length] || point < 0xA0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+// A word of any length or content must make one short, harmless line: at
+// most 60 characters of it, and every control byte, stray byte and
+// backslash written out as an escape.
 std::string shown(std::string_view word)
 {
-    return std::string(word);
+    constexpr int kMostCharacters = 60;
+    std::string out;
+    size_t at = 0;
+    for (int characters = 0; at < word.size() && characters < kMostCharacters; ++characters) {
+        const unsigned char c = static_cast<unsigned char>(word[at]);
+        if (const size_t length = printableSequence(word, at)) {
+            out.append(word.substr(at, length));
+            at += length;
+            continue;
+        }
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char kDigits[] = "0123456789abcdef";
+            out += "\\x";
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        }
+        ++at;
+    }
+    if (at < word.size())
+        out += "...";
+    return out;
 }
 
 bool parseScriptLine(std::string_view text, Command& out, bool& empty, std::string& what)

@@ -71,7 +71,9 @@ struct ScriptError {
 // "wobblix-sim: line L: what is wrong", without the newline.
 std::string errorLine(const ScriptError& error);
 
-// A word from the script as an error message shows it.
+// A word from the script as an error message shows it: cut to 60
+// characters ("..." after), control bytes, stray bytes and backslashes as
+// escapes (\x1b, \\).
 std::string shown(std::string_view word);
 
 // Reads a script line by line, so a runner can act on each command before the

@@ -44,7 +44,7 @@ bool GifRecorder::fail(std::string& error, int code)
         reason = "out of memory";
     else
         reason = GifErrorString(code);
-    error = "cannot write '" + path_ + "': " + reason;
+    error = cannotWrite(path_, reason);
     abandon();
     return false;
 }
@@ -59,8 +59,11 @@ bool GifRecorder::start(const std::string& path, uint64_t every, int scale, std:
     heldDelay_ = 0;
     anyWritten_ = false;
     writeFailed_ = false;
-    if (!file_.open(path, error))
+    std::string why;
+    if (!file_.open(path, why)) {
+        error = cannotWrite(path, why);
         return false;
+    }
     held_.reset(new uint8_t[kWindowPixels]);
     shown_.reset(new uint8_t[kWindowPixels]);
     line_.reset(new uint8_t[kWindowWidth * scale]);
@@ -219,7 +222,12 @@ bool GifRecorder::finish(const uint8_t* window, std::string& error)
     gif_ = nullptr;
     if (closed != GIF_OK || writeFailed_)
         return fail(error, code);
-    return file_.commit(error);
+    std::string why;
+    if (!file_.commit(why)) {
+        error = cannotWrite(path_, why);
+        return false;
+    }
+    return true;
 }
 
 void GifRecorder::abandon()

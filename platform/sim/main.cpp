@@ -4,6 +4,8 @@
 // [SECTION] The script: events become messages, the rest runs on the way
 // [SECTION] The host
 // [SECTION] Arguments
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "game/game_state.h"
@@ -40,6 +43,21 @@ void stopScript(const std::string& what, int status)
 }
 
 namespace {
+
+// Any allocation that fails ends the sim here, in the form of a script error
+// at the line being run, without allocating again. An unfinished GIF is
+// removed as the sim's record is torn down.
+void outOfMemory()
+{
+    std::fflush(stdout);
+    char text[96];
+    const long line = sim.reader ? sim.reader->line() : 0;
+    const int length = line > 0 ? std::snprintf(text, sizeof text, "wobblix-sim: line %ld: out of memory\n", line)
+                                : std::snprintf(text, sizeof text, "wobblix-sim: out of memory\n");
+    if (::write(STDERR_FILENO, text, static_cast<size_t>(length)) < 0) {
+    }
+    std::exit(2);
+}
 
 constexpr const char* kVersion = "wobblix-sim 3.1.0";
 
@@ -258,6 +276,7 @@ void printHelp()
 
 int main(int argc, char** argv)
 {
+    std::set_new_handler(outOfMemory);
     // Past a file-size limit a write fails with EFBIG instead of ending the sim.
     std::signal(SIGXFSZ, SIG_IGN);
     std::string scriptPath;
@@ -296,7 +315,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
-            usageError("unknown option '" + arg + "'");
+            usageError("unknown option '" + shown(arg) + "'");
         if (haveScript)
             usageError("only one script may be given");
         scriptPath = arg;
@@ -309,7 +328,7 @@ int main(int argc, char** argv)
     if (haveScript && scriptPath != "-") {
         file.open(scriptPath);
         if (!file)
-            usageError("cannot open script '" + scriptPath + "': " + std::strerror(errno));
+            usageError("cannot open script '" + shown(scriptPath) + "': " + std::strerror(errno));
         script = &file;
     }
     ScriptReader reader(*script);

@@ -13,58 +13,9 @@
 
 namespace fs = std::filesystem;
 
-bool OutputFile::open(const std::string& path, std::string& error)
+std::string cannotWrite(const std::string& path, const std::string& why)
 {
-    abandon();
-    path_ = path;
-    temp_ = path + ".partial";
-    file_ = std::fopen(temp_.c_str(), "wb");
-    if (!file_) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool OutputFile::commit(std::string& error)
-{
-    const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-    const int writeError = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !closed) {
-        error = "cannot write '" + path_ + "': " + std::strerror(written ? errno : writeError);
-        abandon();
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(temp_, path_, ec);
-    if (ec) {
-        error = "cannot write '" + path_ + "': " + ec.message();
-        abandon();
-        return false;
-    }
-    temp_.clear();
-    return true;
-}
-
-void OutputFile::abandon()
-{
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
-    if (!temp_.empty())
-        std::remove(temp_.c_str());
-    temp_.clear();
-}
-
-bool writeWholeFile(const std::string& path, const void* bytes, size_t size, std::string& error)
-{
-    OutputFile out;
-    if (!out.open(path, error))
-        return false;
-    std::fwrite(bytes, 1, size, out.stream());
-    return out.commit(error);
+    return "cannot write '" + shown(path) + "': " + why;
 }
 
 namespace {
@@ -79,8 +30,13 @@ void writeIndicesAsPng(const std::string& path, const uint8_t* topRowFirst, int 
         rgb[3 * i + 2] = colours[topRowFirst[i]].b;
     }
     std::string error;
-    if (!writeRgbPng(path, width, height, rgb, error))
-        scriptError(error);
+    if (writeRgbPng(path, width, height, rgb, error))
+        return;
+    // The PNG writer names the path as it is; an error line shows it quoted.
+    std::string why = error.compare(0, path.size() + 2, path + ": ") == 0 ? error.substr(path.size() + 2) : error;
+    if (why.compare(0, 14, "cannot write: ") == 0)
+        why.erase(0, 14);
+    scriptError(cannotWrite(path, why));
 }
 
 }  // namespace
@@ -97,10 +53,10 @@ void runInspection(const Command& command)
         } else {
             OutputFile out;
             if (!out.open(path, error))
-                scriptError(error);
+                scriptError(cannotWrite(path, error));
             writeDump(out.stream());
             if (!out.commit(error))
-                scriptError(error);
+                scriptError(cannotWrite(path, error));
         }
         break;
     case Op::Shot:
@@ -115,7 +71,7 @@ void runInspection(const Command& command)
     }
     case Op::Raw:
         if (!writeWholeFile(path, backBuffer, kBufferBytes, error))
-            scriptError(error);
+            scriptError(cannotWrite(path, error));
         break;
     case Op::Gif:
         if (sim.gif.isOpen())
@@ -143,10 +99,11 @@ int exportAssets(const std::string& folder)
         return 1;
     }
     auto write = [&](const std::string& name, const void* bytes, size_t size) {
-        std::string error;
-        if (writeWholeFile((fs::path(folder) / name).string(), bytes, size, error))
+        const std::string path = (fs::path(folder) / name).string();
+        std::string why;
+        if (writeWholeFile(path, bytes, size, why))
             return true;
-        std::fprintf(stderr, "wobblix-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "wobblix-sim: %s\n", cannotWrite(path, why).c_str());
         return false;
     };
     char name[32];

@@ -4,6 +4,7 @@
 # Any crash or sanitizer report fails the run.
 #
 # run_fuzz.sh CLANGXX SOURCE_DIR WORK_DIR SECONDS SEED_DIR TARGET.cpp CORE_SOURCES...
+# SEED_DIR may be "-": no seeds. WOBBLIX_FUZZ_FLAGS adds flags for libFuzzer.
 set -eu
 cxx=$1 source=$2 work=$3 seconds=$4 seeds=$5 target=$6
 shift 6
@@ -25,5 +26,7 @@ done
 "$cxx" $flags $sanitize -fsanitize=fuzzer "$target" $objects -o "$work/fuzzer"
 
 # New inputs go to the work corpus; the committed seeds are only read.
-exec "$work/fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "$seeds"
+[ "$seeds" = - ] && seeds=
+# shellcheck disable=SC2086
+exec "$work/fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 ${WOBBLIX_FUZZ_FLAGS:-} \
+    -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" ${seeds:+"$seeds"}

@@ -8,6 +8,8 @@
 
 #include "render/assets.h"
 #include "render/back_buffer.h"
+#include "render/blit_kernels.h"
+#include "tests/support/kernel_sets.h"
 
 namespace {
 
@@ -41,6 +43,42 @@ void fillBuffer(uint8_t value)
     std::memset(backBuffer, value, kBufferBytes);
 }
 
+// What drawSprite must leave: every opaque sprite pixel that falls inside the
+// buffer, nothing else.
+std::vector<uint8_t> expectedSprite(const std::vector<uint8_t>& before, const uint8_t* sprite, int x, int y)
+{
+    std::vector<uint8_t> out = before;
+    for (int r = 0; r < kSpriteHeight; ++r)
+        for (int c = 0; c < kSpriteWidth; ++c) {
+            const int bx = x + c, by = y + r;
+            const uint8_t v = sprite[r * kSpriteWidth + c];
+            if (v != 0 && bx >= 0 && bx < kBufferWidth && by >= 0 && by < kBufferHeight)
+                out[(kBufferHeight - 1 - by) * kBufferWidth + bx] = v;
+        }
+    return out;
+}
+
+// The first buffer pixel where the buffer and `expected` differ, as text.
+std::string firstDifference(const std::vector<uint8_t>& expected)
+{
+    for (int i = 0; i < kBufferBytes; ++i)
+        if (backBuffer[i] != expected[i])
+            return "pixel (" + std::to_string(i % kBufferWidth) + ", " +
+                   std::to_string(kBufferHeight - 1 - i / kBufferWidth) + ") is " + std::to_string(backBuffer[i]) +
+                   ", expected " + std::to_string(expected[i]);
+    return {};
+}
+
+// A busy background, so that a pixel written where it should not be shows.
+const std::vector<uint8_t>& noisyBuffer()
+{
+    static const std::vector<uint8_t> noise = randomBytes(kBufferBytes, 3);
+    return noise;
+}
+
+class PictureCopies : public EachKernelSet {};
+class Sprites : public EachKernelSet {};
+
 }  // namespace
 
 TEST(Palette, CubeAndBlackTail)
@@ -70,7 +108,7 @@ TEST(BackBuffer, StartsBlack)
 // Every buffer pixel of rows 0..269 against the pairing: one column to the
 // right, 20 rows up (picture) or 6 rows down (backdrop), column 0 taking the
 // right-most pixel of the next picture row.
-TEST(PictureCopies, MatchThePairingEverywhere)
+TEST_P(PictureCopies, MatchThePairingEverywhere)
 {
     const std::vector<uint8_t> pic = randomBytes(kPictureBytes, 1, 30);
     struct Case {
@@ -100,7 +138,7 @@ TEST(PictureCopies, MatchThePairingEverywhere)
     }
 }
 
-TEST(PictureCopies, CornerPairings)
+TEST_P(PictureCopies, CornerPairings)
 {
     const std::vector<uint8_t> byColumn = makePicture([](int px, int) { return px; });
     drawPicture(byColumn.data());
@@ -121,7 +159,7 @@ TEST(PictureCopies, CornerPairings)
     EXPECT_EQ(bufferPixel(0, 269), 264 & 0xFF);
 }
 
-TEST(PictureCopies, OverlayOfZerosChangesNothingAndOfOnesEqualsDraw)
+TEST_P(PictureCopies, OverlayOfZerosChangesNothingAndOfOnesEqualsDraw)
 {
     const std::vector<uint8_t> frame = randomBytes(kBufferBytes, 2);
     std::memcpy(backBuffer, frame.data(), kBufferBytes);
@@ -137,7 +175,7 @@ TEST(PictureCopies, OverlayOfZerosChangesNothingAndOfOnesEqualsDraw)
     EXPECT_EQ(std::memcmp(backBuffer, overlaid.data(), kBufferBytes), 0);
 }
 
-TEST(Sprites, TransparencyAndClipping)
+TEST_P(Sprites, TransparencyAndClipping)
 {
     std::vector<uint8_t> solid(kSpriteBytes);
     for (int i = 0; i < kSpriteBytes; ++i)
@@ -163,7 +201,7 @@ TEST(Sprites, TransparencyAndClipping)
     }
 }
 
-TEST(Sprites, SnowflakeAtTheLeftEdgeWritesTwelvePixels)
+TEST_P(Sprites, SnowflakeAtTheLeftEdgeWritesTwelvePixels)
 {
     std::vector<uint8_t> flake(kSpriteBytes, 0);
     // A 4 x 4 flake with its corners cut: 12 pixels.
@@ -181,4 +219,82 @@ TEST(Sprites, SnowflakeAtTheLeftEdgeWritesTwelvePixels)
                 EXPECT_TRUE(x >= 9 && x <= 12 && y >= 17 && y <= 20) << x << ", " << y;
             }
     EXPECT_EQ(written, 12);
+}
+
+// Sprites with see-through pixels everywhere, with ink only in some rows or
+// only in a few columns, and with ink in their first and last rows, at every
+// kind of place: well inside, at each edge, and where the widest loops would
+// reach past the end of the buffer.
+TEST_P(Sprites, AnyInkAnywhere)
+{
+    struct Shape {
+        const char* name;
+        int firstRow, lastRow, firstColumn, lastColumn;
+    } shapes[] = {
+        {"whole", 0, 35, 0, 23},        {"rows 14..19", 14, 19, 5, 19}, {"last row only", 35, 35, 0, 23},
+        {"first row only", 0, 0, 0, 23}, {"four columns", 0, 3, 20, 23}, {"four at the left", 10, 30, 0, 3},
+        {"eight in the middle", 2, 33, 9, 16}, {"five at the right", 0, 35, 19, 23}, {"one pixel", 7, 7, 12, 12},
+    };
+    const struct {
+        int x, y;
+    } places[] = {{8, 19},   {152, 214}, {200, 16}, {0, 0},     {216, 0},   {209, 0},    {216, 300},
+                  {0, 300},  {-11, 17},  {-1, 40},  {-23, 100}, {230, 100}, {239, 335}, {100, -30},
+                  {100, 320}, {100, 335}, {-24, 0},  {240, 0},   {216, -35}};
+    std::mt19937 rng(7);
+    for (const Shape& shape : shapes)
+        for (const auto& place : places) {
+            std::vector<uint8_t> sprite(kSpriteBytes, 0);
+            for (int r = shape.firstRow; r <= shape.lastRow; ++r)
+                for (int c = shape.firstColumn; c <= shape.lastColumn; ++c)
+                    sprite[r * kSpriteWidth + c] = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(1 + rng() % 255);
+            sprite[shape.firstRow * kSpriteWidth + shape.firstColumn] = 9;
+            sprite[shape.lastRow * kSpriteWidth + shape.lastColumn] = 9;
+            const std::vector<uint8_t>& before = noisyBuffer();
+            std::memcpy(backBuffer, before.data(), kBufferBytes);
+            drawSprite(sprite.data(), place.x, place.y);
+            const std::string diff = firstDifference(expectedSprite(before, sprite.data(), place.x, place.y));
+            ASSERT_TRUE(diff.empty()) << shape.name << " at (" << place.x << ", " << place.y << "): " << diff;
+        }
+}
+
+// The catalogue's own sprites, and a creature with an overlay drawn in one
+// pass, give exactly what drawing the two one after the other gives.
+TEST_P(Sprites, CataloguePairsEqualTwoDraws)
+{
+    const struct {
+        int x, y;
+    } places[] = {{8, 19}, {152, 214}, {80, 127}, {-5, 10}, {230, 300}, {216, 0}, {100, -20}};
+    for (int body = YellowCreature; body <= SpeechBubble; ++body)
+        for (int top : {EyesUp, EyesDown, EyesLeft, EyesRight, SpeechBubble, Snowflake, RedCreature})
+            for (const auto& place : places) {
+                const std::vector<uint8_t>& before = noisyBuffer();
+                std::vector<uint8_t> expected = expectedSprite(before, sprite(body), place.x, place.y);
+                expected = expectedSprite(expected, sprite(top), place.x, place.y);
+                std::memcpy(backBuffer, before.data(), kBufferBytes);
+                drawCataloguePair(body, top, place.x, place.y);
+                const std::string diff = firstDifference(expected);
+                ASSERT_TRUE(diff.empty()) << "sprite " << body << " with " << top << " at (" << place.x << ", "
+                                          << place.y << "): " << diff;
+                std::memcpy(backBuffer, before.data(), kBufferBytes);
+                drawCatalogueSprite(body, place.x, place.y);
+                ASSERT_TRUE(firstDifference(expectedSprite(before, sprite(body), place.x, place.y)).empty())
+                    << "sprite " << body << " at (" << place.x << ", " << place.y << ")";
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, PictureCopies, everyKernelSet(), kernelSetName);
+INSTANTIATE_TEST_SUITE_P(Kernels, Sprites, everyKernelSet(), kernelSetName);
+
+TEST(BlitKernels, TheWidestTheCpuHasIsInUseAndUnknownNamesChangeNothing)
+{
+    int count = 0;
+    const BlitKernels* const* sets = availableKernels(count);
+    ASSERT_GE(count, 1);
+    EXPECT_STREQ(sets[0]->name, "plain");
+    EXPECT_STREQ(blitKernelsName(), sets[count - 1]->name);
+    EXPECT_FALSE(useBlitKernels("sse9"));
+    EXPECT_STREQ(blitKernelsName(), sets[count - 1]->name);
+#if defined(__x86_64__) && !defined(WOBBLIX_PLAIN_BLITS)
+    EXPECT_GE(count, 2) << "every x86-64 CPU has 16-byte vectors";
+#endif
 }

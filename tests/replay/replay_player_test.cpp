@@ -135,10 +135,9 @@ Host watchHost;
 // Plays a script through the real game as the desktop does, with a clock
 // that jumps to each message's time, and answers the sim's dump keys of
 // the game's state at the end.
-Json watch(const std::string& script, int speed)
+Json watch(ReplayPlayer& player, const std::string& script, int speed)
 {
     installFakeHost();
-    ReplayPlayer player;
     std::string error;
     EXPECT_TRUE(load(player, script, error)) << error;
     player.setSpeed(speed);
@@ -184,6 +183,12 @@ Json watch(const std::string& script, int speed)
     return j;
 }
 
+Json watch(const std::string& script, int speed)
+{
+    ReplayPlayer player;
+    return watch(player, script, speed);
+}
+
 TEST(ReplayPlayer, AScriptPlaysToTheStateTheSimReaches)
 {
     const struct {
@@ -212,6 +217,40 @@ TEST(ReplayPlayer, AScriptPlaysToTheStateTheSimReaches)
         // Real time: a period per tick, the guard's longer ones included.
         EXPECT_GE(watched["clockUs"].get<uint64_t>(), c.ticks * 40000) << c.name;
         EXPECT_EQ(watch(c.script, 16)["stateTicks"], watched["stateTicks"]) << c.name;
+    }
+}
+
+TEST(ReplayPlayer, ChecksCompareAsTheSimsAndAFailedOneIsTheLastLine)
+{
+    const struct {
+        const char* name;
+        std::string script;
+        int checks;
+        bool holds;
+    } cases[] = {
+        {"counts and flags after the end",
+         "tick 3\nmsg 2\ncheck ticks 3\ncheck messages 5\ncheck ended false\ntap\ncheck ended true\n"
+         "check exitCode 0\n",
+         5, true},
+        {"the table in either case",
+         "set highScoreBlock " + std::string(398, 'A') + "\ncheck highScoreBlock " + std::string(398, 'a') + "\n", 1, true},
+        {"the score line", "tick\nset score 01230\ncheck scoreLine \"Score: 01230 - Level: 01\"\n", 1, true},
+        {"a wrong count", "tick 3\ncheck ticks 4\ncheck ticks 3\n", 1, false},
+        {"a wrong table", "check highScoreBlock " + std::string(398, '0') + "\n", 1, false},
+        {"a game field", "tick 12\ncheck screenState 1\ncheck stateTicks 25\ntick\n", 2, false},
+    };
+    for (const auto& c : cases) {
+        ReplayPlayer player;
+        watch(player, c.script, 1);
+        const ProcessResult sim = runProcess({WOBBLIX_SIM, "-"}, c.script);
+        EXPECT_EQ(player.checksRun(), c.checks) << c.name;
+        EXPECT_EQ(sim.exitCode, c.holds ? 0 : 3) << c.name << ": " << sim.err;
+        if (c.holds) {
+            EXPECT_TRUE(player.failures().empty()) << c.name << ": " << player.failures().front();
+        } else {
+            ASSERT_EQ(player.failures().size(), 1u) << c.name;
+            EXPECT_EQ(player.failures().front() + "\n", sim.err) << c.name;
+        }
     }
 }
 

@@ -174,3 +174,69 @@ TEST(SimEnd, InspectionAfterTheEnd)
 }
 
 }  // namespace
+
+// --- The bad word in an error line --------------------------------------------------
+
+struct ShownWord {
+    const char* name;
+    std::string word;
+    std::string shown;
+};
+
+void PrintTo(const ShownWord& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShownWords : public ::testing::TestWithParam<ShownWord> {};
+
+// Whatever the word, the error is one short line that cannot steer the
+// terminal.
+TEST_P(ShownWords, QuotedEscapedAndCut)
+{
+    const ShownWord& c = GetParam();
+    const ProcessResult run = runProcess({WOBBLIX_SIM}, "tick 1\n" + c.word + " 5\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "wobblix-sim: line 2: unknown command '" + c.shown + "'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ShownWords,
+    ::testing::Values(ShownWord{"escape_sequence", "jump\x1b[31mred", "jump\\x1b[31mred"},
+                      ShownWord{"nul", std::string("ju\0mp", 5), "ju\\x00mp"},
+                      ShownWord{"delete_and_bell", "a\x7f\x07", "a\\x7f\\x07"},
+                      ShownWord{"backslash", "a\\x41", "a\\\\x41"},
+                      ShownWord{"sixty_characters", std::string(60, 'w'), std::string(60, 'w')},
+                      ShownWord{"sixty_one_characters", std::string(61, 'w'), std::string(60, 'w') + "..."},
+                      ShownWord{"twenty_megabytes", std::string(20 << 20, 'w'), std::string(60, 'w') + "..."},
+                      ShownWord{"letters_beyond_ascii", "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
+                      ShownWord{"cut_between_characters", std::string(59, 'w') + "\xc3\xbc\xc3\xbc",
+                                std::string(59, 'w') + "\xc3\xbc..."},
+                      ShownWord{"stray_bytes", "a\xff\xc3", "a\\xff\\xc3"},
+                      ShownWord{"c1_control_in_utf8", "a\xc2\x9b" "31m", "a\\xc2\\x9b31m"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Paths in a write error are shown the same way.
+TEST(SimErrors, APathInAWriteErrorIsShownTheSameWay)
+{
+    const std::string path = "/nonexistent\x1b[2J/" + std::string(100, 'p');
+    const ProcessResult run = runProcess({WOBBLIX_SIM}, "dump " + path + "\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "wobblix-sim: line 1: cannot write '/nonexistent\\x1b[2J/" + std::string(43, 'p') +
+                           "...': No such file or directory\n");
+}
+
+// --- Memory --------------------------------------------------------------------------
+
+// A script the sim cannot hold in memory ends like any bad line: one line and
+// exit status 2, never an abort, and never a quiet end that drops the rest.
+TEST(SimMemory, RunningOutIsAScriptError)
+{
+    TempDir dir;
+    const std::string script = "tick 1\n" + std::string(40 << 20, 'w') + "\ntick 1\ndump " +
+                               (dir / "after.json").string() + "\n";
+    const ProcessResult run = runProcess({"/usr/bin/prlimit", "--as=" + std::to_string(32 << 20), WOBBLIX_SIM}, script);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "wobblix-sim: line 2: out of memory\n");
+    EXPECT_FALSE(fs::exists(dir / "after.json"));
+}

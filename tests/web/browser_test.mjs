@@ -104,7 +104,7 @@ let serial = 0;
 // with), then the new steps through the page, comparing at every `shot` (the
 // window, pixel for pixel), `store` (the saved block and the screen) and
 // `sounds` (the sounds asked for since the last `sounds`).
-function session(page, { scoreBytes } = {}) {
+function scripted(page, { scoreBytes } = {}) {
   const done = [];
   return async function play(steps) {
     const tag = `run${++serial}`;
@@ -244,7 +244,7 @@ const tapOnAGame = [['tick', 1200], ['tap'], ['store', 'after the tap']];
 
 const desktop = await browser.newContext({ viewport: { width: 1024, height: 768 } });
 const first = await open(desktop, 'first tab');
-const playFirst = session(first);
+const playFirst = scripted(first);
 
 await check('the page draws at 1x and scales the picture by whole factors', async () => {
   expectEqual(await shows(first), 'playing', 'the page');
@@ -327,7 +327,7 @@ await check('leaving the page during a game saves it the way a tap does', async 
   const page = closesAfter(await open(desktop, 'leaving tab'));
   // The best scores drawn come from storage, so the shot of them shows that
   // storage is read at start-up.
-  await session(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
+  await scripted(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
   expect((await stored(page)) !== saved, 'leaving saved nothing new');
 });
 
@@ -338,7 +338,7 @@ await check('a short stored value reads as a short file, 0xFF past its end', asy
   await page.evaluate(([key, value]) => localStorage.setItem(key, value), [kScoreKey, block]);
   await page.reload();
   await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
-  await session(page, { scoreBytes: hexBytes(block) })([...toAGame, ...tapOnAGame]);
+  await scripted(page, { scoreBytes: hexBytes(block) })([...toAGame, ...tapOnAGame]);
   // The trailer, bytes 176..198, is written back as it was read.
   expectEqual((await stored(page)).slice(352), 'ff'.repeat(23), 'the trailer');
 });
@@ -378,7 +378,7 @@ await check('on a phone: two buttons below the picture are the application butto
   expect(left.x + left.width <= right.x, 'the left button is not left of the right one');
   const steps = toAGame.slice(0, toAGame.findIndex(([what]) => what === 'down'));
   // A touch on a button is its key going down and coming up.
-  await session(page)([...steps, ['tick', 10], ['touch', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-touch'],
+  await scripted(page)([...steps, ['tick', 10], ['touch', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-touch'],
     ['tick', 12], ['touch', ['app1', '#left']], ['tick', 40], ['shot', 'a-classic-game-by-touch']]);
   await page.locator('#toggle').click();
   expect(!(await page.locator('#buttons').isVisible()), 'the toggle left the buttons shown');

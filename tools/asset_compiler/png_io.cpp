@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "render/palette.h"
+#include "tools/asset_compiler/output_file.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ bool writePng(const std::string& path, int width, int height, int colourType, co
               int bytesPerPixel, const std::vector<uint8_t>* paletteRgb, const std::vector<uint8_t>* alpha,
               std::string& error)
 {
-    const std::string temp = path + ".partial";
-    FilePtr file(std::fopen(temp.c_str(), "wb"));
-    if (!file) {
-        error = path + ": cannot write: " + std::strerror(errno);
+    OutputFile file;
+    std::string why;
+    if (!file.open(path, why)) {
+        error = path + ": cannot write: " + why;
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,12 +42,11 @@ bool writePng(const std::string& path, int width, int height, int colourType, co
     std::vector<png_color> colours;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        file.reset();
-        std::remove(temp.c_str());
+        file.abandon();
         error = path + ": cannot write the PNG";
         return false;
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file.stream());
     png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (paletteRgb) {
@@ -61,11 +61,8 @@ bool writePng(const std::string& path, int width, int height, int colourType, co
         png_write_row(png, data.data() + static_cast<size_t>(y) * width * bytesPerPixel);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
-    file.reset();
-    if (!flushed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot write: " + std::strerror(errno);
-        std::remove(temp.c_str());
+    if (!file.commit(why)) {
+        error = path + ": cannot write: " + why;
         return false;
     }
     return true;

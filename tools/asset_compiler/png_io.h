@@ -23,8 +23,8 @@ bool readIndexedPng(const std::string& path, IndexedImage& image, std::string& e
 // Reads any PNG as 8-bit RGB (rows top first, 3 bytes a pixel).
 bool readRgbPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb, std::string& error);
 
-// Writes an 8-bit RGB PNG (rows top first, 3 bytes a pixel). Written to a
-// temporary file and renamed, so a failed write never leaves a partial PNG.
+// Writes an 8-bit RGB PNG (rows top first, 3 bytes a pixel), by the rules of
+// output_file.h: a failed write never leaves a partial PNG in a file's place.
 bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  std::string& error);
 // Writes an indexed PNG with the given palette (and optional alpha table).
