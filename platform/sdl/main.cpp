@@ -146,10 +146,12 @@ bool onPicture(float x, float y)
     return insidePicture(l, static_cast<int>(x * outW / winW), static_cast<int>(y * outH / winH));
 }
 
-int pictureScale()
+// The picture's scale in the window's own units, the units a new window is
+// opened in (on a HiDPI screen fewer than the real pixels).
+int windowScale()
 {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(d.renderer, &w, &h);
+    SDL_GetWindowSize(d.window, &w, &h);
     return layoutFor(w, h).scale;
 }
 
@@ -556,7 +558,7 @@ void desktopShowWindow()
             SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    d.controls.shown(pictureScale());
+    d.controls.shown(windowScale());
 }
 
 void desktopUpdateWindow()
@@ -759,8 +761,8 @@ int main(int argc, char** argv)
     // A game that cannot be seen has not run: that is a failure to start.
     if (d.noDisplay)
         code = 1;
-    if (d.renderer)
-        d.controls.end(pictureScale());
+    if (d.window)
+        d.controls.end(windowScale());
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);
