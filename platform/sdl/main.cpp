@@ -325,7 +325,10 @@ void keyEvent(const SDL_KeyboardEvent& key)
         }
         return;
     }
+    // No code: a key the platform has none for, or any key while paused.
     const uint8_t code = route.code;
+    if (code == 0)
+        return;
     // As on the handheld, Alt and F10 and whatever is pressed with Alt are
     // system keys, which the game leaves to default processing.
     const bool system = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
