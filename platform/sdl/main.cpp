@@ -31,6 +31,7 @@
 #include "platform/sdl/options.h"
 #include "platform/sdl/playback.h"
 #include "platform/sdl/player_controls.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_channel.h"
 #include "platform/sdl/tick_timer.h"
@@ -53,11 +54,13 @@ struct Desktop {
     ScoreFileMode scoreMode = ScoreFileMode::Read;
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    PresenterChoice presenterChoice;
+    Presenter presenter;
     uint8_t surface[kWindowPixels] = {};
-    uint32_t lookup[256] = {};
+    uint32_t lookup[256] = {};  // the palette as ARGB, for screenshots
     bool copied = false;
+    // Sound and gamepads open once the first frame is on screen.
+    bool devicesOpen = false;
 
     TickTimer timer;
     bool quitPosted = false;
@@ -101,37 +104,7 @@ void push(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
 
 void present()
 {
-    if (!d.renderer || !d.texture)
-        return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(d.texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < kWindowHeight; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* from = d.surface + y * kWindowWidth;
-            for (int x = 0; x < kWindowWidth; ++x)
-                row[x] = d.lookup[from[x]];
-        }
-        SDL_UnlockTexture(d.texture);
-    }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(d.renderer, &w, &h);
-    const Layout l = layoutFor(w, h);
-    const SDL_Rect where{l.x, l.y, l.w, l.h};
-    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(d.renderer);
-    SDL_RenderCopy(d.renderer, d.texture, nullptr, &where);
-    d.controls.drawOverlay(d.renderer, where);
-    SDL_RenderPresent(d.renderer);
-}
-
-bool makeTexture()
-{
-    if (d.texture)
-        SDL_DestroyTexture(d.texture);
-    d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWindowWidth,
-                                  kWindowHeight);
-    return d.texture != nullptr;
+    d.presenter.present(d.surface);
 }
 
 // Whether a point in window units falls on the picture.
@@ -139,7 +112,7 @@ bool onPicture(float x, float y)
 {
     int winW = 0, winH = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(d.window, &winW, &winH);
-    SDL_GetRendererOutputSize(d.renderer, &outW, &outH);
+    d.presenter.outputSize(outW, outH);
     if (winW <= 0 || winH <= 0)
         return false;
     const Layout l = layoutFor(outW, outH);
@@ -421,11 +394,11 @@ void translate(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
-            present();
+            d.presenter.repaint(d.surface);
             push(MsgPaint);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            present();
+            d.presenter.present(d.surface, true);
             push(MsgSize);
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -448,8 +421,7 @@ void translate(const SDL_Event& e)
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        makeTexture();
-        present();
+        d.presenter.reset(d.surface);
         break;
     default:
         break;
@@ -501,9 +473,16 @@ bool desktopOpenDisplayAndDevices()
         return false;
     }
     SDL_StopTextInput();
+    return true;
+}
+
+// Nothing of the first frame needs them, and opening them takes longer than
+// opening the display.
+void openDevices()
+{
+    d.devicesOpen = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     openSound();
-    return true;
 }
 
 bool desktopCreateWindow()
@@ -527,8 +506,7 @@ bool desktopCreateWindow()
         SDL_SetWindowIcon(d.window, surface);
         SDL_FreeSurface(surface);
     }
-    d.renderer = SDL_CreateRenderer(d.window, -1, 0);
-    if (!d.renderer || !makeTexture()) {
+    if (!d.presenter.open(d.window, d.presenterChoice)) {
         std::fprintf(stderr, "wobblix: cannot draw in the window: %s\n", SDL_GetError());
         return false;
     }
@@ -536,12 +514,13 @@ bool desktopCreateWindow()
     for (int i = 0; i < 256; ++i)
         d.lookup[i] = 0xFF000000u | uint32_t{colours[i].r} << 16 | uint32_t{colours[i].g} << 8 | colours[i].b;
     d.controls.attach(d.window, d.surface, d.lookup);
+    d.presenter.setOverlay(&d.controls);
     return true;
 }
 
 int desktopCheckWindow()
 {
-    return d.window && d.renderer && d.texture ? 1 : 0;
+    return d.window && d.presenter.ready() ? 1 : 0;
 }
 
 void desktopShowWindow()
@@ -648,7 +627,7 @@ void desktopPostQuit(int code)
 
 bool desktopGetDrawingContext()
 {
-    return d.renderer && d.texture;
+    return d.presenter.ready();
 }
 
 void desktopReleaseDrawingContext()
@@ -656,6 +635,8 @@ void desktopReleaseDrawingContext()
     if (d.copied)
         present();
     d.copied = false;
+    if (!d.devicesOpen)
+        openDevices();
 }
 
 void desktopCopyToWindow(const uint8_t* buffer, int destX, int destY, int width, int height)
@@ -743,6 +724,15 @@ int main(int argc, char** argv)
         std::fputs(parsed.message.c_str(), parsed.toStderr ? stderr : stdout);
         return parsed.exitCode;
     }
+    if (options.renderer) {
+        std::string known;
+        if (!presenterNameKnown(*options.renderer, known)) {
+            std::fprintf(stderr, "wobblix: no renderer '%s' (there are: %s)\n", options.renderer->c_str(),
+                         known.c_str());
+            return 2;
+        }
+    }
+    d.presenterChoice = choosePresenter(options.renderer, SDL_GetHint(SDL_HINT_RENDER_DRIVER));
     const bool watching = d.watching = !options.replayPath.empty();
     if (watching && !loadPlayback(options.replayPath, options.replaySpeed))
         return 2;
@@ -769,10 +759,7 @@ int main(int argc, char** argv)
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);
-    if (d.texture)
-        SDL_DestroyTexture(d.texture);
-    if (d.renderer)
-        SDL_DestroyRenderer(d.renderer);
+    d.presenter.close();
     if (d.window)
         SDL_DestroyWindow(d.window);
     SDL_Quit();

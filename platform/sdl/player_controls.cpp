@@ -16,6 +16,30 @@ constexpr const char* kTitle = "Wobblix V3.1";
 // The picture's rows of the window where each label is centred.
 constexpr int kPausedRow = kWindowHeight / 2;
 constexpr int kVolumeRow = kWindowHeight - 40;
+constexpr uint8_t kDimAlpha = 150;  // how dark the paused picture goes
+
+// Picture pixels to output pixels, the same whole factor the frame uses.
+SDL_Rect labelPlace(const LabelImage& label, const SDL_Rect& picture, int centreRow)
+{
+    const int scale = picture.w >= kWindowWidth ? picture.w / kWindowWidth : 1;
+    return SDL_Rect{picture.x + (picture.w - label.width * scale) / 2,
+                    picture.y + centreRow * picture.h / kWindowHeight - label.height * scale / 2,
+                    label.width * scale, label.height * scale};
+}
+
+void drawLabel(SDL_Surface* surface, const SDL_Rect& picture, std::u16string_view text, int centreRow)
+{
+    const LabelImage label = ::drawLabel(text);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(label.argb.data()), label.width,
+                                                            label.height, 32, label.width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+    if (!image)
+        return;
+    SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
+    SDL_Rect where = labelPlace(label, picture, centreRow);
+    SDL_BlitScaled(image, nullptr, surface, &where);
+    SDL_FreeSurface(image);
+}
 
 void drawLabel(SDL_Renderer* renderer, const SDL_Rect& picture, std::u16string_view text, int centreRow)
 {
@@ -26,11 +50,7 @@ void drawLabel(SDL_Renderer* renderer, const SDL_Rect& picture, std::u16string_v
         return;
     SDL_UpdateTexture(texture, nullptr, label.argb.data(), label.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    // Picture pixels to output pixels, the same whole factor the frame uses.
-    const int scale = picture.w >= kWindowWidth ? picture.w / kWindowWidth : 1;
-    const SDL_Rect where{picture.x + (picture.w - label.width * scale) / 2,
-                         picture.y + centreRow * picture.h / kWindowHeight - label.height * scale / 2,
-                         label.width * scale, label.height * scale};
+    const SDL_Rect where = labelPlace(label, picture, centreRow);
     SDL_RenderCopy(renderer, texture, nullptr, &where);
     SDL_DestroyTexture(texture);
 }
@@ -237,11 +257,28 @@ void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SD
     SDL_MixAudioFormat(out, scratch_.data(), spec.format, static_cast<Uint32>(size), volume);
 }
 
-void PlayerControls::drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const
+void PlayerControls::drawOver(SDL_Surface* surface, const SDL_Rect& picture) const
+{
+    if (paused_) {
+        if (SDL_Surface* shade = SDL_CreateRGBSurfaceWithFormat(0, picture.w, picture.h, 32,
+                                                                SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_FillRect(shade, nullptr, SDL_MapRGBA(shade->format, 0, 0, 0, kDimAlpha));
+            SDL_SetSurfaceBlendMode(shade, SDL_BLENDMODE_BLEND);
+            SDL_Rect where = picture;
+            SDL_BlitSurface(shade, nullptr, surface, &where);
+            SDL_FreeSurface(shade);
+        }
+        drawLabel(surface, picture, kPausedText, kPausedRow);
+    }
+    if (volumeUntilUs_)
+        drawLabel(surface, picture, volumeText(run_.volume, run_.mute), kVolumeRow);
+}
+
+void PlayerControls::drawOver(SDL_Renderer* renderer, const SDL_Rect& picture) const
 {
     if (paused_) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 150);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, kDimAlpha);
         SDL_RenderFillRect(renderer, &picture);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         drawLabel(renderer, picture, kPausedText, kPausedRow);

@@ -15,11 +15,12 @@
 
 #include "platform/desktop/host_keys.h"
 #include "platform/sdl/options.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/settings.h"
 
 class SoundChannel;
 
-class PlayerControls {
+class PlayerControls final : public PictureOverlay {
 public:
     // What the host must do after a call.
     struct Effect {
@@ -56,8 +57,11 @@ public:
     void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& spec);
     int mixVolume() const { return mixVolume_.load(std::memory_order_relaxed); }
 
-    // After the game's frame is in the renderer: the dimming and the labels.
-    void drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const;
+    // After the game's frame is in the window: the dimming and the labels,
+    // through an SDL renderer or straight into the window's surface.
+    bool visible() const override { return paused_ || volumeUntilUs_ != 0; }
+    void drawOver(SDL_Renderer* renderer, const SDL_Rect& picture) const override;
+    void drawOver(SDL_Surface* surface, const SDL_Rect& picture) const override;
 
     // The host's own clock: how long until a label or the title changes, -1
     // for never; and the change itself once its time has come.
