@@ -119,10 +119,12 @@ bool onPicture(float x, float y)
     return insidePicture(l, static_cast<int>(x * outW / winW), static_cast<int>(y * outH / winH));
 }
 
-int pictureScale()
+// The picture's scale in the window's own units, the units a new window is
+// opened in (on a HiDPI screen fewer than the real pixels).
+int windowScale()
 {
     int w = 0, h = 0;
-    d.presenter.outputSize(w, h);
+    SDL_GetWindowSize(d.window, &w, &h);
     return layoutFor(w, h).scale;
 }
 
@@ -296,7 +298,10 @@ void keyEvent(const SDL_KeyboardEvent& key)
         }
         return;
     }
+    // No code: a key the platform has none for, or any key while paused.
     const uint8_t code = route.code;
+    if (code == 0)
+        return;
     // As on the handheld, Alt and F10 and whatever is pressed with Alt are
     // system keys, which the game leaves to default processing.
     const bool system = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
@@ -535,7 +540,7 @@ void desktopShowWindow()
             SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    d.controls.shown(pictureScale());
+    d.controls.shown(windowScale());
 }
 
 void desktopUpdateWindow()
@@ -745,8 +750,8 @@ int main(int argc, char** argv)
     // A game that cannot be seen has not run: that is a failure to start.
     if (d.noDisplay)
         code = 1;
-    if (d.presenter.ready())
-        d.controls.end(pictureScale());
+    if (d.window)
+        d.controls.end(windowScale());
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);

@@ -217,6 +217,9 @@ void PlayerControls::screenshot(uint64_t nowUs)
 
 void PlayerControls::showTitle(const std::string& title, uint64_t nowUs)
 {
+    // The title to go back to: the game's, or a replay's own.
+    if (!titleUntilUs_)
+        savedTitle_ = SDL_GetWindowTitle(window_);
     SDL_SetWindowTitle(window_, title.c_str());
     titleUntilUs_ = nowUs + kTitleShownUs;
 }
@@ -308,7 +311,7 @@ PlayerControls::Effect PlayerControls::poll(uint64_t nowUs)
     }
     if (titleUntilUs_ && nowUs >= titleUntilUs_) {
         titleUntilUs_ = 0;
-        SDL_SetWindowTitle(window_, kTitle);
+        SDL_SetWindowTitle(window_, savedTitle_.empty() ? kTitle : savedTitle_.c_str());
     }
     return effect;
 }

@@ -106,5 +106,6 @@ private:
     bool focusEverGained_ = false;
     uint64_t volumeUntilUs_ = 0;
     uint64_t titleUntilUs_ = 0;
+    std::string savedTitle_;
     bool saveFailedSaid_ = false;
 };

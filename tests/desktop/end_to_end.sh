@@ -352,6 +352,15 @@ start_game
 reach splash
 reach title q  # Q is the game's while it plays on: it skips a picture
 reach best space
+note "while paused the game hears no key: a picture screen stays"
+sleep 0.5  # past the picture's guard, when a key would skip it
+press Pause
+for key in space Left a Return; do
+  press "$key"
+done
+press Pause
+sleep 0.2
+shows best || fail "a key reached the game while it was paused"
 reach menu space
 press F12
 sleep 0.3
