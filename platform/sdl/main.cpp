@@ -76,6 +76,7 @@ struct Desktop {
     PlayerControls controls;
     bool noDisplay = false;
     bool watching = false;  // --replay
+    bool watchingQuit = false;
     uint64_t ticksDelivered = 0;
     std::string tickCountFile;  // a testing aid: WOBBLIX_TICK_COUNT_FILE
 
@@ -128,15 +129,17 @@ int windowScale()
     return layoutFor(w, h).scale;
 }
 
-// A host key's action; Quit goes the close button's way. A replay being
-// watched keeps its own pause, and Q there is its own.
+// A host key's action; Quit goes the close button's way, which for a replay
+// being watched ends the watching.
 void hostAction(HostAction action)
 {
-    if (d.watching && (action == HostAction::Pause || action == HostAction::Quit))
-        return;
     const PlayerControls::Effect effect = d.controls.act(action, nowUs());
-    if (effect.quit)
-        push(MsgStylusDown);
+    if (effect.quit) {
+        if (d.watching)
+            d.watchingQuit = true;
+        else
+            push(MsgStylusDown);
+    }
     if (effect.redraw)
         present();
 }
@@ -703,12 +706,20 @@ const Host kDesktopHost = {
     .closeScoreFile = desktopCloseScoreFile,
 };
 
-// While a replay plays, SDL's events serve the window alone.
+// While a replay plays, SDL's events serve the window and the host's keys
+// alone.
 void windowEventOnly(const SDL_Event& e)
 {
     translate(e);
     d.pending.clear();
     d.pendingAt = 0;
+}
+
+int hostClockOnly(uint64_t now)
+{
+    if (d.controls.poll(now).redraw)
+        present();
+    return d.controls.msUntilChange(now);
 }
 
 }  // namespace
@@ -740,7 +751,14 @@ int main(int argc, char** argv)
     installHost(&kDesktopHost);
     ReplaySession replay;
     if (watching)
-        installHost(&playbackHost(kDesktopHost, {windowEventOnly, nowUs, [] { return d.window; }}));
+        installHost(&playbackHost(kDesktopHost, {
+                                                    .windowEvent = windowEventOnly,
+                                                    .hostClock = hostClockOnly,
+                                                    .nowUs = nowUs,
+                                                    .paused = [] { return d.controls.paused(); },
+                                                    .quitAsked = [] { return d.watchingQuit; },
+                                                    .setTitle = [](const char* t) { d.controls.setTitle(t); },
+                                                }));
     else if (options.record)
         startRecording(kDesktopHost, replay, "wobblix " WOBBLIX_VERSION);
     int code = appMain();

@@ -215,11 +215,15 @@ void PlayerControls::screenshot(uint64_t nowUs)
     }
 }
 
+void PlayerControls::setTitle(const std::string& title)
+{
+    title_ = title;
+    if (!titleUntilUs_ && window_)
+        SDL_SetWindowTitle(window_, title_.c_str());
+}
+
 void PlayerControls::showTitle(const std::string& title, uint64_t nowUs)
 {
-    // The title to go back to: the game's, or a replay's own.
-    if (!titleUntilUs_)
-        savedTitle_ = SDL_GetWindowTitle(window_);
     SDL_SetWindowTitle(window_, title.c_str());
     titleUntilUs_ = nowUs + kTitleShownUs;
 }
@@ -311,7 +315,7 @@ PlayerControls::Effect PlayerControls::poll(uint64_t nowUs)
     }
     if (titleUntilUs_ && nowUs >= titleUntilUs_) {
         titleUntilUs_ = 0;
-        SDL_SetWindowTitle(window_, savedTitle_.empty() ? kTitle : savedTitle_.c_str());
+        SDL_SetWindowTitle(window_, title_.c_str());
     }
     return effect;
 }

@@ -44,6 +44,8 @@ public:
     void setAudioDevice(SDL_AudioDeviceID device);
 
     Effect act(HostAction action, uint64_t nowUs);
+    // The window's own title, which a passing one (a screenshot's) gives way to.
+    void setTitle(const std::string& title);
     bool paused() const { return paused_; }
 
     // Focus, by the events' own timestamps (ms). A press that comes while the
@@ -106,6 +108,6 @@ private:
     bool focusEverGained_ = false;
     uint64_t volumeUntilUs_ = 0;
     uint64_t titleUntilUs_ = 0;
-    std::string savedTitle_;
+    std::string title_ = "Wobblix V3.1";  // what a passing note gives way to
     bool saveFailedSaid_ = false;
 };

@@ -178,7 +178,7 @@ sleep 0.3
 shot "$work/now.png"
 differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
 [ "$differ" = 0 ] || fail "the replay ended on another picture than the sim's ($differ pixels differ)"
-"$probe" close "$window" || fail "could not send the close request"
+press q
 wait_for_end "$watch_pid" 10
 [ "$code" -eq 0 ] || fail "watching ended with $code: $(cat "$work/watch.err")"
 [ "$(cat "$work/watch.err")" = "wobblix: the replay is over and its 3 checks hold" ] ||
@@ -187,6 +187,17 @@ wait_for_end "$watch_pid" 10
 cmp -s "$scores" "$work/scores.before" && [ "$(stat -c "%.9Y %i" "$scores")" = "$scores_time" ] ||
   fail "watching touched the best-scores file"
 [ "$(ls -A "$replays")" = "$replays_before" ] || fail "watching recorded something: $(ls -A "$replays")"
+
+note "the close button ends a replay half-way, and nothing is said of checks not reached"
+"$game" --replay "$replay" 2>"$work/closed.err" &
+closed_pid=$!
+pids+=("$closed_pid")
+find_window "Wobblix V3\\.1 - replay" "$closed_pid"
+sleep 1
+"$probe" close "$window" || fail "could not send the close request"
+wait_for_end "$closed_pid" 10
+[ "$code" -eq 0 ] || fail "closing a replay half-way ended with $code"
+[ -s "$work/closed.err" ] && fail "closing a replay half-way said: $(cat "$work/closed.err")"
 window=$other_window
 "$probe" close "$window"
 wait_for_end "$other_pid" 10
