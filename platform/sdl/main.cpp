@@ -56,11 +56,11 @@ struct Desktop {
     SDL_Window* window = nullptr;
     PresenterChoice presenterChoice;
     Presenter presenter;
-    uint8_t surface[kWindowPixels] = {};
-    uint32_t lookup[256] = {};  // the palette as ARGB, for screenshots
-    bool copied = false;
     // Sound and gamepads open once the first frame is on screen.
     bool devicesOpen = false;
+    uint8_t surface[kWindowPixels] = {};
+    uint32_t lookup[256] = {};
+    bool copied = false;
 
     TickTimer timer;
     bool quitPosted = false;
@@ -103,9 +103,9 @@ void push(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
 
 // [SECTION] Picture
 
-void present()
+void present(bool everything = false)
 {
-    d.presenter.present(d.surface);
+    d.presenter.present(d.surface, everything, &d.controls);
 }
 
 // Whether a point in window units falls on the picture.
@@ -120,10 +120,12 @@ bool onPicture(float x, float y)
     return insidePicture(l, static_cast<int>(x * outW / winW), static_cast<int>(y * outH / winH));
 }
 
-int pictureScale()
+// The picture's scale in the window's own units, the units a new window is
+// opened in (on a HiDPI screen fewer than the real pixels).
+int windowScale()
 {
     int w = 0, h = 0;
-    d.presenter.outputSize(w, h);
+    SDL_GetWindowSize(d.window, &w, &h);
     return layoutFor(w, h).scale;
 }
 
@@ -299,7 +301,10 @@ void keyEvent(const SDL_KeyboardEvent& key)
         }
         return;
     }
+    // No code: a key the platform has none for, or any key while paused.
     const uint8_t code = route.code;
+    if (code == 0)
+        return;
     // As on the handheld, Alt and F10 and whatever is pressed with Alt are
     // system keys, which the game leaves to default processing.
     const bool system = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
@@ -392,11 +397,11 @@ void translate(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
-            d.presenter.repaint(d.surface);
+            d.presenter.repaint(d.surface, &d.controls);
             push(MsgPaint);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            d.presenter.present(d.surface, true);
+            present(true);
             push(MsgSize);
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -419,7 +424,8 @@ void translate(const SDL_Event& e)
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        d.presenter.reset(d.surface);
+        d.presenter.reset();
+        present(true);
         break;
     default:
         break;
@@ -512,7 +518,6 @@ bool desktopCreateWindow()
     for (int i = 0; i < 256; ++i)
         d.lookup[i] = 0xFF000000u | uint32_t{colours[i].r} << 16 | uint32_t{colours[i].g} << 8 | colours[i].b;
     d.controls.attach(d.window, d.surface, d.lookup);
-    d.presenter.setOverlay(&d.controls);
     return true;
 }
 
@@ -538,7 +543,7 @@ void desktopShowWindow()
             SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    d.controls.shown(pictureScale());
+    d.controls.shown(windowScale());
 }
 
 void desktopUpdateWindow()
@@ -730,13 +735,9 @@ int main(int argc, char** argv)
         std::fputs(parsed.message.c_str(), parsed.toStderr ? stderr : stdout);
         return parsed.exitCode;
     }
-    if (options.renderer) {
-        std::string known;
-        if (!presenterNameKnown(*options.renderer, known)) {
-            std::fprintf(stderr, "wobblix: no renderer '%s' (there are: %s)\n", options.renderer->c_str(),
-                         known.c_str());
-            return 2;
-        }
+    if (std::string known; options.renderer && !presenterNameKnown(*options.renderer, known)) {
+        std::fprintf(stderr, "wobblix: no renderer '%s'; there are: %s\n", options.renderer->c_str(), known.c_str());
+        return 2;
     }
     d.presenterChoice = choosePresenter(options.renderer, SDL_GetHint(SDL_HINT_RENDER_DRIVER));
     const bool watching = d.watching = !options.replayPath.empty();
@@ -767,8 +768,8 @@ int main(int argc, char** argv)
     // A game that cannot be seen has not run: that is a failure to start.
     if (d.noDisplay)
         code = 1;
-    if (d.presenter.ready())
-        d.controls.end(pictureScale());
+    if (d.window)
+        d.controls.end(windowScale());
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);

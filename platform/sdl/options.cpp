@@ -26,8 +26,9 @@ const char kHelp[] =
     "  --volume N              sound volume in per cent, 0 to 100 (default 100)\n"
     "  --mute                  start with the sound off\n"
     "  --pause-on-focus-loss   pause when the window loses the keyboard focus\n"
-    "  --renderer NAME         the SDL render driver to draw with, such as\n"
-    "                          software or opengl (default: SDL's choice)\n"
+    "  --renderer NAME         how to draw: surface (the default: the game scales\n"
+    "                          the picture itself) or an SDL render driver, such\n"
+    "                          as software or opengl\n"
     "  --no-record             keep no recording of this run\n"
     "  --replay FILE           watch a recorded run instead of playing\n"
     "  --speed N               replay N times as fast, 1 to 16 (with --replay)\n"
@@ -50,9 +51,10 @@ const char kHelp[] =
     "Files:\n"
     "  $XDG_CONFIG_HOME/wobblix/settings.ini   settings (~/.config/wobblix/...)\n"
     "  $XDG_DATA_HOME/wobblix/Wobblix.dat      best scores (~/.local/share/wobblix/...)\n"
+    "  $XDG_STATE_HOME/wobblix/replays/        recordings (~/.local/state/wobblix/...)\n"
     "\n"
     "Exit status: 0 when the game ends, 1 when it cannot start (no display),\n"
-    "2 for a bad command line.\n";
+    "2 for a bad command line or replay, 3 when a watched replay's check fails.\n";
 
 enum LongOnly : int {
     kFullScreen = 256,

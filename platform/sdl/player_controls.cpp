@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/label.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sound_channel.h"
@@ -16,10 +17,10 @@ constexpr const char* kTitle = "Wobblix V3.1";
 // The picture's rows of the window where each label is centred.
 constexpr int kPausedRow = kWindowHeight / 2;
 constexpr int kVolumeRow = kWindowHeight - 40;
-constexpr uint8_t kDimAlpha = 150;  // how dark the paused picture goes
 
-// Picture pixels to output pixels, the same whole factor the frame uses.
-SDL_Rect labelPlace(const LabelImage& label, const SDL_Rect& picture, int centreRow)
+// Where a label goes: picture pixels to output pixels, the same whole factor
+// the frame uses.
+SDL_Rect labelPlace(const SDL_Rect& picture, const LabelImage& label, int centreRow)
 {
     const int scale = picture.w >= kWindowWidth ? picture.w / kWindowWidth : 1;
     return SDL_Rect{picture.x + (picture.w - label.width * scale) / 2,
@@ -29,14 +30,13 @@ SDL_Rect labelPlace(const LabelImage& label, const SDL_Rect& picture, int centre
 
 void drawLabel(SDL_Surface* surface, const SDL_Rect& picture, std::u16string_view text, int centreRow)
 {
-    const LabelImage label = ::drawLabel(text);
-    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(label.argb.data()), label.width,
-                                                            label.height, 32, label.width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+    LabelImage label = ::drawLabel(text);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(label.argb.data(), label.width, label.height, 32,
+                                                            label.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!image)
         return;
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
-    SDL_Rect where = labelPlace(label, picture, centreRow);
+    SDL_Rect where = labelPlace(picture, label, centreRow);
     SDL_BlitScaled(image, nullptr, surface, &where);
     SDL_FreeSurface(image);
 }
@@ -50,7 +50,7 @@ void drawLabel(SDL_Renderer* renderer, const SDL_Rect& picture, std::u16string_v
         return;
     SDL_UpdateTexture(texture, nullptr, label.argb.data(), label.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const SDL_Rect where = labelPlace(label, picture, centreRow);
+    const SDL_Rect where = labelPlace(picture, label, centreRow);
     SDL_RenderCopy(renderer, texture, nullptr, &where);
     SDL_DestroyTexture(texture);
 }
@@ -186,8 +186,9 @@ PlayerControls::Effect PlayerControls::act(HostAction action, uint64_t nowUs)
         if (window_)
             run_.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         run_.fullScreen = !run_.fullScreen;
+        // Where the system does not grant it, the window stays as it is.
         if (window_)
-            SDL_SetWindowFullscreen(window_, run_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            run_.fullScreen = setFullScreen(window_, run_.fullScreen);
         stored_.fullScreen = run_.fullScreen;
         changed();
         break;
@@ -264,34 +265,34 @@ void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SD
     SDL_MixAudioFormat(out, scratch_.data(), spec.format, static_cast<Uint32>(size), volume);
 }
 
-void PlayerControls::drawOver(SDL_Surface* surface, const SDL_Rect& picture) const
-{
-    if (paused_) {
-        if (SDL_Surface* shade = SDL_CreateRGBSurfaceWithFormat(0, picture.w, picture.h, 32,
-                                                                SDL_PIXELFORMAT_ARGB8888)) {
-            SDL_FillRect(shade, nullptr, SDL_MapRGBA(shade->format, 0, 0, 0, kDimAlpha));
-            SDL_SetSurfaceBlendMode(shade, SDL_BLENDMODE_BLEND);
-            SDL_Rect where = picture;
-            SDL_BlitSurface(shade, nullptr, surface, &where);
-            SDL_FreeSurface(shade);
-        }
-        drawLabel(surface, picture, kPausedText, kPausedRow);
-    }
-    if (volumeUntilUs_)
-        drawLabel(surface, picture, volumeText(run_.volume, run_.mute), kVolumeRow);
-}
-
-void PlayerControls::drawOver(SDL_Renderer* renderer, const SDL_Rect& picture) const
+void PlayerControls::drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const
 {
     if (paused_) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, kDimAlpha);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 150);
         SDL_RenderFillRect(renderer, &picture);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         drawLabel(renderer, picture, kPausedText, kPausedRow);
     }
     if (volumeUntilUs_)
         drawLabel(renderer, picture, volumeText(run_.volume, run_.mute), kVolumeRow);
+}
+
+void PlayerControls::drawOverlay(SDL_Surface* surface, const SDL_Rect& picture) const
+{
+    if (paused_) {
+        // One black pixel of the renderer's dimming, stretched and blended.
+        uint32_t shade = 150u << 24;
+        if (SDL_Surface* dim = SDL_CreateRGBSurfaceWithFormatFrom(&shade, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetSurfaceBlendMode(dim, SDL_BLENDMODE_BLEND);
+            SDL_Rect where = picture;
+            SDL_BlitScaled(dim, nullptr, surface, &where);
+            SDL_FreeSurface(dim);
+        }
+        drawLabel(surface, picture, kPausedText, kPausedRow);
+    }
+    if (volumeUntilUs_)
+        drawLabel(surface, picture, volumeText(run_.volume, run_.mute), kVolumeRow);
 }
 
 int PlayerControls::msUntilChange(uint64_t nowUs) const

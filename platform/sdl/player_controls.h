@@ -15,12 +15,11 @@
 
 #include "platform/desktop/host_keys.h"
 #include "platform/sdl/options.h"
-#include "platform/sdl/presenter.h"
 #include "platform/sdl/settings.h"
 
 class SoundChannel;
 
-class PlayerControls final : public PictureOverlay {
+class PlayerControls {
 public:
     // What the host must do after a call.
     struct Effect {
@@ -59,11 +58,12 @@ public:
     void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& spec);
     int mixVolume() const { return mixVolume_.load(std::memory_order_relaxed); }
 
-    // After the game's frame is in the window: the dimming and the labels,
-    // through an SDL renderer or straight into the window's surface.
-    bool visible() const override { return paused_ || volumeUntilUs_ != 0; }
-    void drawOver(SDL_Renderer* renderer, const SDL_Rect& picture) const override;
-    void drawOver(SDL_Surface* surface, const SDL_Rect& picture) const override;
+    // After the game's frame is in the renderer: the dimming and the labels.
+    void drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const;
+    // The same into a window surface, for the host's own way of drawing.
+    void drawOverlay(SDL_Surface* surface, const SDL_Rect& picture) const;
+    // Whether there is anything to draw over the picture now.
+    bool overlayShown() const { return paused_ || volumeUntilUs_ != 0; }
 
     // The host's own clock: how long until a label or the title changes, -1
     // for never; and the change itself once its time has come.
@@ -108,6 +108,6 @@ private:
     bool focusEverGained_ = false;
     uint64_t volumeUntilUs_ = 0;
     uint64_t titleUntilUs_ = 0;
-    std::string title_ = "Wobblix V3.1";
+    std::string title_ = "Wobblix V3.1";  // what a passing note gives way to
     bool saveFailedSaid_ = false;
 };

@@ -220,17 +220,17 @@ void Presenter::outputSize(int& w, int& h) const
         SDL_GetRendererOutputSize(renderer_, &w, &h);
 }
 
-void Presenter::present(const uint8_t* image, bool everything)
+void Presenter::present(const uint8_t* image, bool everything, const PlayerControls* overlay)
 {
     if (!ready_)
         return;
     if (surfaceWay_)
-        presentSurface(image, everything);
+        presentSurface(image, everything, overlay);
     else
-        presentRenderer(image);
+        presentRenderer(image, overlay);
 }
 
-void Presenter::repaint(const uint8_t* image)
+void Presenter::repaint(const uint8_t* image, const PlayerControls* overlay)
 {
     if (!ready_)
         return;
@@ -238,22 +238,21 @@ void Presenter::repaint(const uint8_t* image)
         surface_->h == surfaceH_)
         SDL_UpdateWindowSurface(window_);
     else
-        present(image, true);
+        present(image, true, overlay);
 }
 
-void Presenter::reset(const uint8_t* image)
+void Presenter::reset()
 {
-    if (!surfaceWay_ && renderer_) {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWindowWidth,
-                                     kWindowHeight);
-        ready_ = texture_ != nullptr;
-    }
-    present(image, true);
+    if (surfaceWay_ || !renderer_)
+        return;
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWindowWidth,
+                                 kWindowHeight);
+    ready_ = texture_ != nullptr;
 }
 
-void Presenter::presentSurface(const uint8_t* image, bool everything)
+void Presenter::presentSurface(const uint8_t* image, bool everything, const PlayerControls* overlay)
 {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s)
@@ -269,11 +268,10 @@ void Presenter::presentSurface(const uint8_t* image, bool everything)
             lookup_[i] = SDL_MapRGB(s->format, colours[i].r, colours[i].g, colours[i].b);
         everything = true;
     }
-    // The overlay sits over the whole picture: while it shows, and once after,
-    // the whole picture is drawn again under it.
-    const bool overlay = overlay_ && overlay_->visible();
-    if (overlay || overlaid_)
-        everything = true;
+    // Words over the picture, and the picture just after them, go out whole.
+    const bool words = overlay && overlay->overlayShown();
+    everything = everything || words || overlayShown_;
+    overlayShown_ = words;
     const PixelRect rect = everything ? kWholeImage : changedRect(shown_, image);
     if (rect.w == 0 || rect.h == 0)
         return;
@@ -293,16 +291,15 @@ void Presenter::presentSurface(const uint8_t* image, bool everything)
     }
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
-    if (overlay)
-        overlay_->drawOver(s, SDL_Rect{l.x, l.y, l.w, l.h});
-    overlaid_ = overlay;
+    if (words)
+        overlay->drawOverlay(s, SDL_Rect{l.x, l.y, l.w, l.h});
     if (everything)
         SDL_UpdateWindowSurface(window_);
     else
         SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
 }
 
-void Presenter::presentRenderer(const uint8_t* image)
+void Presenter::presentRenderer(const uint8_t* image, const PlayerControls* overlay)
 {
     void* pixels = nullptr;
     int pitch = 0;
@@ -317,7 +314,7 @@ void Presenter::presentRenderer(const uint8_t* image)
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &where);
-    if (overlay_ && overlay_->visible())
-        overlay_->drawOver(renderer_, where);
+    if (overlay)
+        overlay->drawOverlay(renderer_, where);
     SDL_RenderPresent(renderer_);
 }

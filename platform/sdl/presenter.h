@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/sdl/layout.h"
+#include "platform/sdl/player_controls.h"
 #include "shell/window.h"
 
 // The name of the host's own way, for --renderer.
@@ -49,18 +50,6 @@ PixelRect changedRect(const uint8_t* before, const uint8_t* now);
 void scaleRect(const uint8_t* image, const PixelRect& rect, int scale, const uint32_t* lookup, uint8_t* pixels,
                int pitch, int originX, int originY);
 
-// What the host draws over the picture in the window (pause, the volume),
-// after the game's image; never into the image itself.
-class PictureOverlay {
-public:
-    virtual bool visible() const = 0;
-    virtual void drawOver(SDL_Renderer* renderer, const SDL_Rect& picture) const = 0;
-    virtual void drawOver(SDL_Surface* surface, const SDL_Rect& picture) const = 0;
-
-protected:
-    ~PictureOverlay() = default;
-};
-
 class Presenter {
 public:
     // Right after the window is made. False when neither the chosen way nor
@@ -68,18 +57,17 @@ public:
     bool open(SDL_Window* window, const PresenterChoice& choice);
     void close();
     bool ready() const { return ready_; }
-    // Drawn over every present while it is visible.
-    void setOverlay(const PictureOverlay* overlay) { overlay_ = overlay; }
     // What is in use, for the benchmarks and for a bug report.
     const char* name() const;
 
-    // Shows the window image. On the host's own way only what changed since
-    // the last present is scaled and sent; `everything` sends it all.
-    void present(const uint8_t* image, bool everything = false);
+    // Shows the window image with the host's words over it. On the host's
+    // own way only what changed since the last present is scaled and sent,
+    // unless `everything` or words are shown.
+    void present(const uint8_t* image, bool everything, const PlayerControls* overlay);
     // The window was uncovered: show again what was shown.
-    void repaint(const uint8_t* image);
-    // After SDL says the renderer lost its textures.
-    void reset(const uint8_t* image);
+    void repaint(const uint8_t* image, const PlayerControls* overlay);
+    // After SDL says the renderer lost its textures; present everything next.
+    void reset();
     // The window's drawing area in output pixels, which on a HiDPI screen are
     // more than the window's own units.
     void outputSize(int& w, int& h) const;
@@ -87,12 +75,10 @@ public:
 private:
     bool openSurface();
     bool openRenderer(const std::string& driver);
-    void presentSurface(const uint8_t* image, bool everything);
-    void presentRenderer(const uint8_t* image);
+    void presentSurface(const uint8_t* image, bool everything, const PlayerControls* overlay);
+    void presentRenderer(const uint8_t* image, const PlayerControls* overlay);
 
     SDL_Window* window_ = nullptr;
-    const PictureOverlay* overlay_ = nullptr;
-    bool overlaid_ = false;  // the surface holds the overlay, not only the image
     bool ready_ = false;
     bool surfaceWay_ = false;
     // The host's own way: what the surface shows now, and the surface it was
@@ -100,6 +86,7 @@ private:
     uint8_t shown_[kWindowPixels] = {};
     SDL_Surface* surface_ = nullptr;
     int surfaceW_ = 0, surfaceH_ = 0;
+    bool overlayShown_ = false;
     uint32_t lookup_[256] = {};
     // SDL's renderers.
     SDL_Renderer* renderer_ = nullptr;

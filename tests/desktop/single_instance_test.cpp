@@ -331,14 +331,14 @@ TEST_F(SingleInstanceTest, NoClientHoldsUpTheGamesTicks)
         for (int i = 0; i < c.attackers; ++i)
             attackers.emplace_back(attack, c.kind, socketPath(), std::cref(stop));
 
-        Clock::duration longestGap{}, longestLook{};
+        Clock::duration longestGap{};
+        std::vector<Clock::duration> looks;
         const auto end = Clock::now() + milliseconds(1500);
         auto lastTick = Clock::now();
         while (Clock::now() < end) {
             const auto before = Clock::now();
             game.takeRaiseRequest();
-            const auto after = Clock::now();
-            longestLook = std::max(longestLook, after - before);
+            looks.push_back(Clock::now() - before);
             std::this_thread::sleep_until(lastTick + kTick);
             const auto tick = Clock::now();
             longestGap = std::max(longestGap, tick - lastTick);
@@ -350,8 +350,12 @@ TEST_F(SingleInstanceTest, NoClientHoldsUpTheGamesTicks)
         const auto us = [](Clock::duration d) {
             return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
         };
-        std::printf("%s: longest look at the socket %lld us, longest gap between ticks %lld us (%lld us due)\n",
-                    c.name, static_cast<long long>(us(longestLook)), static_cast<long long>(us(longestGap)),
+        std::sort(looks.begin(), looks.end());
+        std::printf("%s: a look at the socket takes %lld us (median), %lld us (99%%), %lld us at most; "
+                    "longest gap between ticks %lld us (%lld us due)\n",
+                    c.name, static_cast<long long>(us(looks[looks.size() / 2])),
+                    static_cast<long long>(us(looks[looks.size() * 99 / 100])),
+                    static_cast<long long>(us(looks.back())), static_cast<long long>(us(longestGap)),
                     static_cast<long long>(us(kTick)));
         EXPECT_LT(longestGap, kLongestGap);
 
