@@ -251,18 +251,18 @@ bool PlayerControls::isFocusingClick(uint32_t timestampMs) const
     return focusEverGained_ && timestampMs - focusGainedMs_ < kFocusClickMs;
 }
 
-void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& spec)
+void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& audio)
 {
     const int volume = mixVolume();
     if (volume >= SDL_MIX_MAXVOLUME) {
-        channel.mix(out, static_cast<size_t>(size), spec.silence);
+        channel.mix(out, static_cast<size_t>(size), audio.silence);
         return;
     }
     if (scratch_.size() < static_cast<size_t>(size))
         scratch_.resize(static_cast<size_t>(size));
-    channel.mix(scratch_.data(), static_cast<size_t>(size), spec.silence);
-    std::memset(out, spec.silence, static_cast<size_t>(size));
-    SDL_MixAudioFormat(out, scratch_.data(), spec.format, static_cast<Uint32>(size), volume);
+    channel.mix(scratch_.data(), static_cast<size_t>(size), audio.silence);
+    std::memset(out, audio.silence, static_cast<size_t>(size));
+    SDL_MixAudioFormat(out, scratch_.data(), audio.format, static_cast<Uint32>(size), volume);
 }
 
 void PlayerControls::drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const

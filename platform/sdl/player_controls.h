@@ -55,7 +55,7 @@ public:
     bool isFocusingClick(uint32_t timestampMs) const;
 
     // The audio callback's mixing: the channel's sound at the player's level.
-    void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& spec);
+    void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& audio);
     int mixVolume() const { return mixVolume_.load(std::memory_order_relaxed); }
 
     // After the game's frame is in the renderer: the dimming and the labels.
