@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/desktop/replay_session.h"
+#include "platform/desktop/replay_writer.h"
 #include "shell/screens.h"
 #include "tests/support/fake_host.h"
 
@@ -28,18 +28,18 @@ struct Folder {
 
 uint64_t fakeNowMs = 0;
 
-bool openSession(ReplaySession& session, const Folder& folder)
+bool openWriter(ReplayWriter& writer, const Folder& folder)
 {
     installFakeHost();
     initGameState();
-    ReplaySession::Settings settings;
+    ReplayWriter::Settings settings;
     settings.folder = folder.path;
     settings.program = "wobblix bench";
     settings.nowMs = [] { return fakeNowMs; };
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return session.open(settings, local);
+    return writer.open(settings, local);
 }
 
 // A tick as the desktop hands it out: the flush rules look at the message
@@ -47,15 +47,15 @@ bool openSession(ReplaySession& session, const Folder& folder)
 void BM_RecordATick(benchmark::State& state)
 {
     Folder folder;
-    ReplaySession session;
-    if (!openSession(session, folder)) {
+    ReplayWriter writer;
+    if (!openWriter(writer, folder)) {
         state.SkipWithError("no replay file");
         return;
     }
     const Message tick{MsgTimer, 1, 0};
     for (auto _ : state) {
-        session.beforeMessage();
-        session.delivered(tick);
+        writer.beforeMessage();
+        writer.delivered(tick);
     }
 }
 BENCHMARK(BM_RecordATick);
@@ -65,8 +65,8 @@ BENCHMARK(BM_RecordATick);
 void BM_WriteTenSeconds(benchmark::State& state)
 {
     Folder folder;
-    ReplaySession session;
-    if (!openSession(session, folder)) {
+    ReplayWriter writer;
+    if (!openWriter(writer, folder)) {
         state.SkipWithError("no replay file");
         return;
     }
@@ -74,15 +74,15 @@ void BM_WriteTenSeconds(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 250; ++i) {
-            session.delivered(tick);
+            writer.delivered(tick);
             if (i % 10 == 0) {
-                session.delivered(Message{MsgKeyDown, 0x25, 1});
-                session.delivered(Message{MsgKeyUp, 0x25, 1});
+                writer.delivered(Message{MsgKeyDown, 0x25, 1});
+                writer.delivered(Message{MsgKeyUp, 0x25, 1});
             }
         }
         fakeNowMs += 10000;
         state.ResumeTiming();
-        session.beforeMessage();
+        writer.beforeMessage();
     }
 }
 BENCHMARK(BM_WriteTenSeconds);

@@ -1,6 +1,7 @@
 // wobblix-sim as a whole process: a one-hour replay with keys, with and
 // without a GIF of it, and the rate of ticks while a game is on and while a
-// picture screen is held. Each reports ticks_per_s besides its time.
+// picture screen is held, with the window left alone (nothing looks at it)
+// and kept. Each reports ticks_per_s besides its time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,11 +58,13 @@ std::string pictureTicks(uint64_t ticks)
     return script + "check screenState 2\n";
 }
 
-void runSim(benchmark::State& state, const std::string& script, uint64_t ticks, const std::string& gifLine = {})
+void runSim(benchmark::State& state, std::string script, uint64_t ticks, const std::string& gifLine = {})
 {
     TempDir dir;
     const std::string path = (dir / "script.sim").string();
-    writeFileBytes(path, gifLine.empty() ? script : "gif " + (dir / "replay.gif").string() + gifLine + "\n" + script);
+    if (!gifLine.empty())
+        script = "gif " + (dir / "replay.gif").string() + gifLine + "\n" + script;
+    writeFileBytes(path, script);
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -107,5 +110,21 @@ void BM_SimPictureTicks(benchmark::State& state)
     runSim(state, pictureTicks(kTicks), kTicks);
 }
 BENCHMARK(BM_SimPictureTicks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same with a `shot` at the end: the window is then kept up to date on
+// every present, as whenever a script looks at it.
+void BM_SimPlayingTicksWindowKept(benchmark::State& state)
+{
+    constexpr uint64_t kTicks = 1000000;
+    runSim(state, playingTicks(kTicks) + "shot /dev/null\n", kTicks);
+}
+BENCHMARK(BM_SimPlayingTicksWindowKept)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SimPictureTicksWindowKept(benchmark::State& state)
+{
+    constexpr uint64_t kTicks = 1000000;
+    runSim(state, pictureTicks(kTicks) + "shot /dev/null\n", kTicks);
+}
+BENCHMARK(BM_SimPictureTicksWindowKept)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -46,10 +46,10 @@ bool digitsAt(const std::string& name, size_t at, size_t count)
     return true;
 }
 
-// A session's file: the stem, an optional -N for a second session in the
+// A run's file: the stem, an optional -N for a second run in the
 // same second, ".wob". Its order among the others: the stem, then N (a
 // plain name counts as 1).
-bool sessionOrder(const std::string& name, std::string& stem, int& n)
+bool runOrder(const std::string& name, std::string& stem, int& n)
 {
     static const char kShape[] = "dddd-dd-ddTdd-dd-dd";
     if (name.size() < kStemLength + 4 || name.compare(name.size() - 4, 4, ".wob") != 0)
@@ -124,7 +124,7 @@ NewReplayFile createReplayFile(const std::string& folder, const std::tm& local)
             return out;
         }
     }
-    out.error = stem + ".wob: too many sessions in one second";
+    out.error = stem + ".wob: too many runs in one second";
     return out;
 }
 
@@ -156,36 +156,36 @@ bool replayHoldsNewBest(const std::string& path)
 
 std::vector<std::string> pruneReplays(const std::string& folder, size_t keep)
 {
-    struct Session {
+    struct Entry {
         std::string stem;
         int n;
         std::string name;
     };
-    std::vector<Session> sessions;
+    std::vector<Entry> runs;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return {};
     while (const dirent* entry = ::readdir(dir)) {
-        Session s;
+        Entry s;
         s.name = entry->d_name;
-        if (!sessionOrder(s.name, s.stem, s.n))
+        if (!runOrder(s.name, s.stem, s.n))
             continue;
         struct stat st {};
         if (::lstat((folder + "/" + s.name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        sessions.push_back(std::move(s));
+        runs.push_back(std::move(s));
     }
     ::closedir(dir);
-    std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) {
+    std::sort(runs.begin(), runs.end(), [](const Entry& a, const Entry& b) {
         return a.stem != b.stem ? a.stem < b.stem : a.n < b.n;
     });
     std::vector<std::string> removed;
-    if (sessions.size() <= keep)
+    if (runs.size() <= keep)
         return removed;
-    for (size_t i = 0; i < sessions.size() - keep; ++i) {
-        const std::string path = folder + "/" + sessions[i].name;
+    for (size_t i = 0; i < runs.size() - keep; ++i) {
+        const std::string path = folder + "/" + runs[i].name;
         if (!replayHoldsNewBest(path) && ::unlink(path.c_str()) == 0)
-            removed.push_back(sessions[i].name);
+            removed.push_back(runs[i].name);
     }
     return removed;
 }

@@ -1,6 +1,6 @@
-// The folder of replays: one file a session, named by its local start time
-// (2026-12-18T17-39-46.wob, with -2, -3 ... when two sessions start in the
-// same second). The last sessions are kept, and every session in which a
+// The folder of replays: one file a run, named by its local start time
+// (2026-12-18T17-39-46.wob, with -2, -3 ... when two runs start in the
+// same second). The last runs are kept, and every run in which a
 // score entered the best scores, however old; files of any other name are
 // the player's own and are never touched.
 #pragma once
@@ -24,13 +24,13 @@ struct NewReplayFile {
     std::string error;   // why there is none, naming the path
 };
 // Makes the folder if need be (owner-only, as the XDG rules ask) and a new,
-// empty file in it for a session that started at `local`, never one that is
+// empty file in it for a run that started at `local`, never one that is
 // there already.
 NewReplayFile createReplayFile(const std::string& folder, const std::tm& local);
 
-// Whether the file says a score of its session entered the best scores.
+// Whether the file says a score of its run entered the best scores.
 bool replayHoldsNewBest(const std::string& path);
 
-// Removes the session files beyond the newest `keep` that hold no new best
+// Removes the run files beyond the newest `keep` that hold no new best
 // score. Answers the names it removed, oldest first.
 std::vector<std::string> pruneReplays(const std::string& folder, size_t keep = kReplaysKept);

@@ -4,6 +4,10 @@
 
 namespace {
 
+// How far behind the ticks may fall and still catch up: one tick of the
+// game at its own speed.
+constexpr uint64_t kCatchUpUs = 40000;
+
 bool isTimer(Op op)
 {
     return op == Op::Tick || op == Op::Busy || op == Op::NoDc;
@@ -109,9 +113,11 @@ bool ReplayPlayer::next(uint64_t nowUs, Message& out)
     if (isTimer(event_.op)) {
         if (nowUs < nextTickUs_)
             return false;
-        // A late tick does not bring a burst of others behind it.
+        // Ticks a little late catch up, so the pace holds at 16 times
+        // however coarse the waits; after a stall they start afresh, with
+        // no burst behind them.
         nextTickUs_ += periodUs();
-        if (nextTickUs_ <= nowUs)
+        if (nextTickUs_ + kCatchUpUs <= nowUs)
             nextTickUs_ = nowUs + periodUs();
     }
     --remaining_;

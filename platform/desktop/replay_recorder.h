@@ -1,4 +1,4 @@
-// A session as the sim's script: every message the game is handed, in the
+// A run as the sim's script: every message the game is handed, in the
 // order it is handed, so that running the text through wobblix-sim gives the
 // game's state at every message, byte for byte.
 //
@@ -8,7 +8,7 @@
 // `destroy`, and everything else, which the game leaves to default processing
 // and which only moves its clocks, `msg N` runs.
 //
-// The recorder only makes text; ReplaySession decides when it goes to disk.
+// The recorder only makes text; ReplayWriter decides when it goes to disk.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ public:
     static constexpr int kFormat = 1;
 
     // The opening lines: the format, the program, the local start time, the
-    // field that says whether a score of the session entered the best
+    // field that says whether a score of the run entered the best
     // scores, then the table the game holds before the first message.
     void begin(const std::string& program, const std::string& startedAt, const uint8_t (&block)[kScoreBlockBytes]);
 
@@ -31,7 +31,7 @@ public:
     // Called when the tick just delivered found no drawing context, before
     // the next message is delivered or the text taken.
     void noDrawingContext();
-    // The session ended normally: the lines that prove its result.
+    // The run ended normally: the lines that prove its result.
     void end(const uint8_t (&block)[kScoreBlockBytes]);
 
     // Whole lines not yet taken. An open run is closed by this, so a run

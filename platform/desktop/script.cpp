@@ -11,8 +11,9 @@ constexpr long long kMaxCount = 100000000;
 
 using Words = std::vector<std::string_view>;
 
-const struct {
-    const char* name;
+// Names as views, so a line's word is compared without measuring the name.
+constexpr struct {
+    std::string_view name;
     Op op;
 } kCommands[] = {
     {"tick", Op::Tick},     {"busy", Op::Busy}, {"nodc", Op::NoDc},   {"msg", Op::Msg},
@@ -119,8 +120,8 @@ struct LineParser {
         if (words.size() != 2)
             return fail("'" + command() + "' takes one key");
         const std::string_view key = words[1];
-        static const struct {
-            const char* name;
+        static constexpr struct {
+            std::string_view name;
             uint8_t code;
         } kNames[] = {
             {"left", 0x25}, {"up", 0x26},   {"right", 0x27}, {"down", 0x28},  {"app1", 0xC1}, {"app2", 0xC2},
@@ -416,7 +417,7 @@ const char* commandName(Op op)
         op = Op::Gif;
     for (const auto& entry : kCommands)
         if (entry.op == op)
-            return entry.name;
+            return entry.name.data();
     return "?";
 }
 

@@ -1,5 +1,5 @@
-// Where the 240 x 296 picture sits in a window of any size: the largest whole
-// scale that fits, centred, with black bars around it. All sizes are in the
+// Where the game's 240 x 296 window image sits in a real window of any size:
+// the largest whole scale that fits, centred, with black bars around it. All sizes are in the
 // renderer's output pixels, which on a HiDPI screen are more than the
 // window's own units.
 #pragma once

@@ -23,7 +23,7 @@
 #include "game/game_state.h"
 #include "shell/app.h"
 #include "shell/window.h"
-#include "platform/desktop/replay_session.h"
+#include "platform/desktop/replay_writer.h"
 #include "platform/desktop/score_store.h"
 #include "seam/host.h"
 #include "platform/sdl/keymap.h"
@@ -76,6 +76,7 @@ struct Desktop {
     PlayerControls controls;
     bool noDisplay = false;
     bool watching = false;  // --replay
+    bool watchingQuit = false;
     uint64_t ticksDelivered = 0;
     std::string tickCountFile;  // a testing aid: WOBBLIX_TICK_COUNT_FILE
 
@@ -119,22 +120,26 @@ bool onPicture(float x, float y)
     return insidePicture(l, static_cast<int>(x * outW / winW), static_cast<int>(y * outH / winH));
 }
 
-int pictureScale()
+// The picture's scale in the window's own units, the units a new window is
+// opened in (on a HiDPI screen fewer than the real pixels).
+int windowScale()
 {
     int w = 0, h = 0;
-    d.presenter.outputSize(w, h);
+    SDL_GetWindowSize(d.window, &w, &h);
     return layoutFor(w, h).scale;
 }
 
-// A host key's action; Quit goes the close button's way. A replay being
-// watched keeps its own pause, and Q there is its own.
+// A host key's action; Quit goes the close button's way, which for a replay
+// being watched ends the watching.
 void hostAction(HostAction action)
 {
-    if (d.watching && (action == HostAction::Pause || action == HostAction::Quit))
-        return;
     const PlayerControls::Effect effect = d.controls.act(action, nowUs());
-    if (effect.quit)
-        push(MsgStylusDown);
+    if (effect.quit) {
+        if (d.watching)
+            d.watchingQuit = true;
+        else
+            push(MsgStylusDown);
+    }
     if (effect.redraw)
         present();
 }
@@ -296,7 +301,10 @@ void keyEvent(const SDL_KeyboardEvent& key)
         }
         return;
     }
+    // No code: a key the platform has none for, or any key while paused.
     const uint8_t code = route.code;
+    if (code == 0)
+        return;
     // As on the handheld, Alt and F10 and whatever is pressed with Alt are
     // system keys, which the game leaves to default processing.
     const bool system = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
@@ -535,7 +543,7 @@ void desktopShowWindow()
             SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    d.controls.shown(pictureScale());
+    d.controls.shown(windowScale());
 }
 
 void desktopUpdateWindow()
@@ -698,12 +706,20 @@ const Host kDesktopHost = {
     .closeScoreFile = desktopCloseScoreFile,
 };
 
-// While a replay plays, SDL's events serve the window alone.
+// While a replay plays, SDL's events serve the window and the host's keys
+// alone.
 void windowEventOnly(const SDL_Event& e)
 {
     translate(e);
     d.pending.clear();
     d.pendingAt = 0;
+}
+
+int hostClockOnly(uint64_t now)
+{
+    if (d.controls.poll(now).redraw)
+        present();
+    return d.controls.msUntilChange(now);
 }
 
 }  // namespace
@@ -733,9 +749,16 @@ int main(int argc, char** argv)
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);
-    ReplaySession replay;
+    ReplayWriter replay;
     if (watching)
-        installHost(&playbackHost(kDesktopHost, {windowEventOnly, nowUs, [] { return d.window; }}));
+        installHost(&playbackHost(kDesktopHost, {
+                                                    .windowEvent = windowEventOnly,
+                                                    .hostClock = hostClockOnly,
+                                                    .nowUs = nowUs,
+                                                    .paused = [] { return d.controls.paused(); },
+                                                    .quitAsked = [] { return d.watchingQuit; },
+                                                    .setTitle = [](const char* t) { d.controls.setTitle(t); },
+                                                }));
     else if (options.record)
         startRecording(kDesktopHost, replay, "wobblix " WOBBLIX_VERSION);
     int code = appMain();
@@ -745,8 +768,8 @@ int main(int argc, char** argv)
     // A game that cannot be seen has not run: that is a failure to start.
     if (d.noDisplay)
         code = 1;
-    if (d.presenter.ready())
-        d.controls.end(pictureScale());
+    if (d.window)
+        d.controls.end(windowScale());
     closeSound();
     for (StickState& s : d.pads)
         SDL_GameControllerClose(s.pad);

@@ -51,9 +51,10 @@ const char kHelp[] =
     "Files:\n"
     "  $XDG_CONFIG_HOME/wobblix/settings.ini   settings (~/.config/wobblix/...)\n"
     "  $XDG_DATA_HOME/wobblix/Wobblix.dat      best scores (~/.local/share/wobblix/...)\n"
+    "  $XDG_STATE_HOME/wobblix/replays/        recordings (~/.local/state/wobblix/...)\n"
     "\n"
     "Exit status: 0 when the game ends, 1 when it cannot start (no display),\n"
-    "2 for a bad command line.\n";
+    "2 for a bad command line or replay, 3 when a watched replay's check fails.\n";
 
 enum LongOnly : int {
     kFullScreen = 256,

@@ -36,8 +36,7 @@ void showState()
     // else unless the process has a UTF-8 locale.
     static const char* const kTitles[] = {"", "Wobblix V3.1 - replay", "Wobblix V3.1 - replay, paused",
                                           "Wobblix V3.1 - replay over"};
-    if (SDL_Window* window = pb.hooks.window())
-        SDL_SetWindowTitle(window, kTitles[static_cast<int>(now)]);
+    pb.hooks.setTitle(kTitles[static_cast<int>(now)]);
     if (now == Shown::Over && !pb.reported) {
         pb.reported = true;
         for (const std::string& failure : pb.player.failures())
@@ -53,22 +52,15 @@ void takeEvent(const SDL_Event& e)
         pb.closed = true;
         return;
     }
-    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-        const uint8_t code = virtualKeyFor(e.key.keysym.sym, e.key.keysym.scancode);
-        const bool over = pb.player.over();
-        switch (hostActionFor(code, pb.player.paused() || over)) {
-        case HostAction::Pause:
-            if (!over)
-                pb.player.setPaused(!pb.player.paused(), pb.hooks.nowUs());
-            break;
-        case HostAction::Quit:
-            pb.closed = true;
-            break;
-        default:
-            break;
-        }
+    // Once the replay is over there is nothing to pause: Q ends, as it
+    // does while paused.
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && pb.player.over() &&
+        hostActionFor(virtualKeyFor(e.key.keysym.sym, e.key.keysym.scancode), true) == HostAction::Quit) {
+        pb.closed = true;
+        return;
     }
     pb.hooks.windowEvent(e);
+    pb.closed = pb.closed || pb.hooks.quitAsked();
 }
 
 int playbackGetMessage(Message* out)
@@ -84,6 +76,9 @@ int playbackGetMessage(Message* out)
             continue;
         }
         const uint64_t now = pb.hooks.nowUs();
+        const int hostWaitMs = pb.hooks.hostClock(now);
+        if (pb.hooks.paused() != pb.player.paused())
+            pb.player.setPaused(pb.hooks.paused(), now);
         if (pb.player.next(now, *out))
             return 1;
         showState();
@@ -93,6 +88,8 @@ int playbackGetMessage(Message* out)
         int waitMs = waitUs < 0 ? kLongestWaitMs : static_cast<int>((waitUs + 999) / 1000);
         if (waitMs > kLongestWaitMs)
             waitMs = kLongestWaitMs;
+        if (hostWaitMs >= 0 && hostWaitMs < waitMs)
+            waitMs = hostWaitMs;
         if (SDL_WaitEventTimeout(&e, waitMs))
             takeEvent(e);
     }

@@ -1,12 +1,13 @@
-// wobblix --replay FILE: a recorded session played again in the window, with
+// wobblix --replay FILE: a recorded run played again in the window, with
 // sound, at the game's speed or N times faster. The game runs as it ran: the
 // replay's messages are its only input, and it gets no best-scores file (the
 // replay brings its own table), no recording and no single-instance check.
 //
-// The player's keys are the host's alone: the pause keys pause and play on,
-// full screen works as ever, Q while paused or once the replay is over ends
-// it, and so does the window's close button at any time. When the last line
-// has run, the window keeps the last picture and its title says so.
+// The player's keys are the host's alone, as in a game: the pause keys pause
+// and play on, full screen, the sound level and screenshots work as ever,
+// and Q while paused ends; so do the window's close button at any time and
+// Q once the replay is over. Then the window keeps the last picture and its
+// title says so.
 #pragma once
 
 #include <SDL.h>
@@ -16,12 +17,19 @@
 
 #include "seam/host.h"
 
+// What watching needs of the window's host.
 struct PlaybackHooks {
-    // What the window itself needs of an event: redraws, a new size, full
-    // screen, gamepads coming and going. The game never sees it.
+    // What the window and the host's keys make of an event: redraws, a new
+    // size, full screen, the pause. The game never sees it.
     void (*windowEvent)(const SDL_Event& event);
+    // The host's own clock (labels, passing titles): answers the
+    // milliseconds until it next changes, -1 for never.
+    int (*hostClock)(uint64_t nowUs);
     uint64_t (*nowUs)();
-    SDL_Window* (*window)();
+    bool (*paused)();
+    // Q while paused.
+    bool (*quitAsked)();
+    void (*setTitle)(const char* title);
 };
 
 // Reads the whole replay before anything opens. False when it cannot be

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/label.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sound_channel.h"
@@ -185,8 +186,9 @@ PlayerControls::Effect PlayerControls::act(HostAction action, uint64_t nowUs)
         if (window_)
             run_.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         run_.fullScreen = !run_.fullScreen;
+        // Where the system does not grant it, the window stays as it is.
         if (window_)
-            SDL_SetWindowFullscreen(window_, run_.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            run_.fullScreen = setFullScreen(window_, run_.fullScreen);
         stored_.fullScreen = run_.fullScreen;
         changed();
         break;
@@ -211,6 +213,13 @@ void PlayerControls::screenshot(uint64_t nowUs)
         std::fprintf(stderr, "wobblix: no screenshot: %s\n", error.c_str());
         showTitle(std::string(kTitle) + " - no screenshot: " + error, nowUs);
     }
+}
+
+void PlayerControls::setTitle(const std::string& title)
+{
+    title_ = title;
+    if (!titleUntilUs_ && window_)
+        SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void PlayerControls::showTitle(const std::string& title, uint64_t nowUs)
@@ -242,18 +251,18 @@ bool PlayerControls::isFocusingClick(uint32_t timestampMs) const
     return focusEverGained_ && timestampMs - focusGainedMs_ < kFocusClickMs;
 }
 
-void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& spec)
+void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& audio)
 {
     const int volume = mixVolume();
     if (volume >= SDL_MIX_MAXVOLUME) {
-        channel.mix(out, static_cast<size_t>(size), spec.silence);
+        channel.mix(out, static_cast<size_t>(size), audio.silence);
         return;
     }
     if (scratch_.size() < static_cast<size_t>(size))
         scratch_.resize(static_cast<size_t>(size));
-    channel.mix(scratch_.data(), static_cast<size_t>(size), spec.silence);
-    std::memset(out, spec.silence, static_cast<size_t>(size));
-    SDL_MixAudioFormat(out, scratch_.data(), spec.format, static_cast<Uint32>(size), volume);
+    channel.mix(scratch_.data(), static_cast<size_t>(size), audio.silence);
+    std::memset(out, audio.silence, static_cast<size_t>(size));
+    SDL_MixAudioFormat(out, scratch_.data(), audio.format, static_cast<Uint32>(size), volume);
 }
 
 void PlayerControls::drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const
@@ -306,7 +315,7 @@ PlayerControls::Effect PlayerControls::poll(uint64_t nowUs)
     }
     if (titleUntilUs_ && nowUs >= titleUntilUs_) {
         titleUntilUs_ = 0;
-        SDL_SetWindowTitle(window_, kTitle);
+        SDL_SetWindowTitle(window_, title_.c_str());
     }
     return effect;
 }

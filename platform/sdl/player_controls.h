@@ -44,6 +44,8 @@ public:
     void setAudioDevice(SDL_AudioDeviceID device);
 
     Effect act(HostAction action, uint64_t nowUs);
+    // The window's own title, which a passing one (a screenshot's) gives way to.
+    void setTitle(const std::string& title);
     bool paused() const { return paused_; }
 
     // Focus, by the events' own timestamps (ms). A press that comes while the
@@ -53,7 +55,7 @@ public:
     bool isFocusingClick(uint32_t timestampMs) const;
 
     // The audio callback's mixing: the channel's sound at the player's level.
-    void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& spec);
+    void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& audio);
     int mixVolume() const { return mixVolume_.load(std::memory_order_relaxed); }
 
     // After the game's frame is in the renderer: the dimming and the labels.
@@ -106,5 +108,6 @@ private:
     bool focusEverGained_ = false;
     uint64_t volumeUntilUs_ = 0;
     uint64_t titleUntilUs_ = 0;
+    std::string title_ = "Wobblix V3.1";  // what a passing note gives way to
     bool saveFailedSaid_ = false;
 };

@@ -224,7 +224,7 @@ bool SingleInstance::takeRaiseRequest()
     const int64_t now = nowMs();
     // New connections while there is room; the rest wait in the backlog,
     // where a second start gives up on its own.
-    for (int tries = 0; tries < 2 * kMaxOpen; ++tries) {
+    for (int tries = 0; tries < kMaxOpen; ++tries) {
         Connection* room = nullptr;
         for (Connection& c : open_)
             if (c.fd < 0 && !room)

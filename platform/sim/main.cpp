@@ -4,6 +4,8 @@
 // [SECTION] The script: events become messages, the rest runs on the way
 // [SECTION] The host
 // [SECTION] Arguments
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,14 +201,23 @@ bool simGetDrawingContext()
 
 void simCopyToWindow(const uint8_t* buffer, int destX, int destY, int width, int height)
 {
-    copyBufferToWindow(sim.window, buffer, destX, destY, width, height);
-    sim.presents.push_back(PresentRecord{sim.counters.ticks, width, height});
+    if (sim.windowSeen)
+        copyBufferToWindow(sim.window, buffer, destX, destY, width, height);
+    std::string why;
+    if (!sim.presents.add(sim.counters.ticks, width, height, why))
+        scriptError("cannot keep the presents since the last dump: " + why);
 }
 
 void simPlaySound(const char* name, bool dropIfBusy)
 {
     const SoundAsset* sound = findSound(name);
-    sim.sounds.push_back(SoundRecord{sim.counters.ticks, sound ? sound->name : "?", dropIfBusy});
+    int which = -1;
+    for (int i = 0; i < kSoundCount; ++i)
+        if (sound == &soundAsset(i))
+            which = i;
+    std::string why;
+    if (!sim.sounds.add(sim.counters.ticks, which, dropIfBusy, why))
+        scriptError("cannot keep the sounds since the last dump: " + why);
 }
 
 bool simOpenScoreFile(ScoreFileMode mode)
@@ -249,6 +260,24 @@ const Host kSimHost = {
 
 // --- [SECTION] Arguments -----------------------------------------------------
 
+// Whether a script file, up to its first bad line, ever looks at the window.
+// Only a regular file is read twice; anything else might not be there again.
+bool scriptShowsTheWindow(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    std::ifstream in(path);
+    if (!in)
+        return true;
+    ScriptReader reader(in);
+    Command command;
+    while (reader.next(command))
+        if (command.op == Op::Shot || command.op == Op::Gif)
+            return true;
+    return false;
+}
+
 void printHelp()
 {
     std::printf(
@@ -282,6 +311,7 @@ int main(int argc, char** argv)
     std::string scriptPath;
     std::string scorePath;
     std::string gifPath;
+    bool reportPeakMemory = false;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -308,6 +338,11 @@ int main(int argc, char** argv)
                 usageError("--score-file needs a path");
             continue;
         }
+        // For tests: the peak resident size on standard error at the end.
+        if (arg == "--peak-memory") {
+            reportPeakMemory = true;
+            continue;
+        }
         if (arg == "--gif") {
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 usageError("--gif needs a path");
@@ -330,6 +365,7 @@ int main(int argc, char** argv)
         if (!file)
             usageError("cannot open script '" + shown(scriptPath) + "': " + std::strerror(errno));
         script = &file;
+        sim.windowSeen = !gifPath.empty() || scriptShowsTheWindow(scriptPath);
     }
     ScriptReader reader(*script);
     sim.reader = &reader;
@@ -353,5 +389,10 @@ int main(int argc, char** argv)
     }
     if (!sim.gif.finish(sim.window, error))
         scriptError(error);
+    if (reportPeakMemory) {
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::fprintf(stderr, "wobblix-sim: peak resident size %ld kB\n", usage.ru_maxrss);
+    }
     return 0;
 }

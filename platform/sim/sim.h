@@ -5,34 +5,26 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/desktop/score_store.h"
 #include "platform/desktop/script.h"
 #include "platform/desktop/state_keys.h"
 #include "platform/sim/gif_recorder.h"
+#include "platform/sim/records.h"
 #include "seam/host.h"
 #include "shell/window.h"
-
-struct SoundRecord {
-    uint64_t tick;
-    const char* name;
-    bool dropIfBusy;
-};
-
-struct PresentRecord {
-    uint64_t tick;
-    int width, height;
-};
 
 struct Sim {
     ScriptReader* reader = nullptr;
     ScoreStore store;
     uint8_t window[kWindowPixels] = {};
+    // False when nothing in the script can show the window: copies to it
+    // are then left out, and only recorded.
+    bool windowSeen = true;
 
     HostCounters counters;  // ticks, messages, and the end
-    std::vector<SoundRecord> sounds;
-    std::vector<PresentRecord> presents;
+    SoundLog sounds;
+    PresentLog presents;
 
     // The event being delivered, message by message.
     Op op = Op::Tick;

@@ -47,22 +47,34 @@ void writeScoreTable(std::FILE* out)
 void writeSounds(std::FILE* out)
 {
     std::fputc('[', out);
-    for (size_t i = 0; i < sim.sounds.size(); ++i) {
-        const SoundRecord& s = sim.sounds[i];
-        std::fprintf(out, "%s[%llu,\"%s\",%s]", i == 0 ? "" : ",", static_cast<unsigned long long>(s.tick),
-                     s.name, s.dropIfBusy ? "true" : "false");
-    }
+    const char* separator = "";
+    std::string why;
+    const bool read = sim.sounds.forEach(
+        [&](const SoundRecord& s) {
+            std::fprintf(out, "%s[%llu,\"%s\",%s]", separator, static_cast<unsigned long long>(s.tick), s.name,
+                         s.dropIfBusy ? "true" : "false");
+            separator = ",";
+        },
+        why);
+    if (!read)
+        scriptError("cannot read back the sounds since the last dump: " + why);
     std::fputc(']', out);
 }
 
 void writePresents(std::FILE* out)
 {
     std::fputc('[', out);
-    for (size_t i = 0; i < sim.presents.size(); ++i) {
-        const PresentRecord& p = sim.presents[i];
-        std::fprintf(out, "%s[%llu,%d,%d]", i == 0 ? "" : ",", static_cast<unsigned long long>(p.tick), p.width,
-                     p.height);
-    }
+    const char* separator = "";
+    std::string why;
+    const bool read = sim.presents.forEach(
+        [&](const PresentRecord& p) {
+            std::fprintf(out, "%s[%llu,%d,%d]", separator, static_cast<unsigned long long>(p.tick), p.width,
+                         p.height);
+            separator = ",";
+        },
+        why);
+    if (!read)
+        scriptError("cannot read back the presents since the last dump: " + why);
     std::fputc(']', out);
 }
 

@@ -264,7 +264,29 @@ wait_for_end "the close request"
 [ "$code" -eq 0 ] || fail "the close button ended the game with $code"
 [ -f "$scores" ] || fail "the close button did not save the running game"
 
-# --- 3: SIGTERM ------------------------------------------------------------------
+# --- 3: full screen that is not granted ---------------------------------------------
+# This X server has no window manager, so a request for full screen goes
+# unanswered: the window keeps its size, and so must the picture and the clicks.
+note "full screen refused: the picture stays where it was, and a click on it is a tap"
+start_game
+reach splash
+eval "$(xdotool getwindowgeometry --shell "$window")"
+asked_w=$WIDTH asked_h=$HEIGHT
+press F11
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq "$asked_w" ] && [ "$HEIGHT" -eq "$asked_h" ] ||
+  fail "expected no full screen here, but the window is now $WIDTH x $HEIGHT"
+reach title space
+press F11
+sleep 1
+reach title
+# The picture's top-left corner: off the picture if it were laid out for the whole screen.
+xdotool mousemove --window "$window" 10 10 click 1
+wait_for_end "a click on the picture after F11"
+[ "$code" -eq 0 ] || fail "the click ended the game with $code"
+
+# --- 4: SIGTERM ------------------------------------------------------------------
 note "SIGTERM during a game saves and ends with 0"
 rm -f "$scores"
 start_game
@@ -285,7 +307,7 @@ reach splash
 kill -TERM "$game_pid"
 wait_for_end "SIGTERM"
 
-# --- 4: best-scores files that cannot be used -------------------------------------
+# --- 5: best-scores files that cannot be used -------------------------------------
 tap_the_game() {
   xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
   wait_for_end "the tap"
@@ -330,6 +352,15 @@ start_game
 reach splash
 reach title q  # Q is the game's while it plays on: it skips a picture
 reach best space
+note "while paused the game hears no key: a picture screen stays"
+sleep 0.5  # past the picture's guard, when a key would skip it
+press Pause
+for key in space Left a Return; do
+  press "$key"
+done
+press Pause
+sleep 0.2
+shows best || fail "a key reached the game while it was paused"
 reach menu space
 press F12
 sleep 0.3

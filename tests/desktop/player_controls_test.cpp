@@ -180,9 +180,9 @@ TEST_F(PlayerControlsTest, SoundIsMixedAtThePlayersLevel)
 {
     const int16_t loud[4] = {20000, -20000, 8000, -1};
     SoundChannel channel;
-    SDL_AudioSpec spec{};
-    spec.format = AUDIO_S16SYS;
-    spec.silence = 0;
+    SDL_AudioSpec audio{};
+    audio.format = AUDIO_S16SYS;
+    audio.silence = 0;
     const struct {
         int volume;
         bool mute;
@@ -196,7 +196,7 @@ TEST_F(PlayerControlsTest, SoundIsMixedAtThePlayersLevel)
         controls.begin(SettingsFile(path_), options);
         channel.start(Clip{reinterpret_cast<const uint8_t*>(loud), sizeof loud}, false);
         int16_t out[6] = {1, 1, 1, 1, 1, 1};
-        controls.mix(channel, reinterpret_cast<uint8_t*>(out), sizeof out, spec);
+        controls.mix(channel, reinterpret_cast<uint8_t*>(out), sizeof out, audio);
         EXPECT_NEAR(out[0], c.first, 160) << c.volume << (c.mute ? " muted" : "");
         EXPECT_NEAR(out[1], -c.first, 160);
         EXPECT_EQ(out[4], 0) << "past the clip: silence";

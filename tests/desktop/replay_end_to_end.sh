@@ -1,11 +1,11 @@
 #!/bin/bash
-# Replays as a player meets them, under a virtual X server: a real session in
+# Replays as a player meets them, under a virtual X server: a real run in
 # the window (menus, a game steered by X keys to its end, the best scores, a
 # tap) is recorded; the recording runs through the sim with its checks and
 # ends with the very bytes of the best-scores file; watched again in the
 # window it ends on the sim's last picture, with sound, touching neither the
 # best scores nor the replays. Also: a bad replay is refused in the sim's
-# words, a killed session leaves a valid script, and a replay folder that
+# words, a killed run leaves a valid script, and a replay folder that
 # cannot be made costs one line.
 #
 # usage: replay_end_to_end.sh WOBBLIX WOBBLIX_SIM X11_PROBE
@@ -92,8 +92,8 @@ wait_for_end() {
   fail "pid $pid did not end within $seconds s"
 }
 
-# --- 1: a session played and recorded ---------------------------------------------
-note "a session: the menus by key, game type 2, a game steered to its end, the best scores, a tap"
+# --- 1: a run played and recorded ---------------------------------------------
+note "a run: the menus by key, game type 2, a game steered to its end, the best scores, a tap"
 "$game" 2>"$work/game.err" &
 game_pid=$!
 pids+=("$game_pid")
@@ -178,7 +178,7 @@ sleep 0.3
 shot "$work/now.png"
 differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
 [ "$differ" = 0 ] || fail "the replay ended on another picture than the sim's ($differ pixels differ)"
-"$probe" close "$window" || fail "could not send the close request"
+press q
 wait_for_end "$watch_pid" 10
 [ "$code" -eq 0 ] || fail "watching ended with $code: $(cat "$work/watch.err")"
 [ "$(cat "$work/watch.err")" = "wobblix: the replay is over and its 3 checks hold" ] ||
@@ -187,6 +187,17 @@ wait_for_end "$watch_pid" 10
 cmp -s "$scores" "$work/scores.before" && [ "$(stat -c "%.9Y %i" "$scores")" = "$scores_time" ] ||
   fail "watching touched the best-scores file"
 [ "$(ls -A "$replays")" = "$replays_before" ] || fail "watching recorded something: $(ls -A "$replays")"
+
+note "the close button ends a replay half-way, and nothing is said of checks not reached"
+"$game" --replay "$replay" 2>"$work/closed.err" &
+closed_pid=$!
+pids+=("$closed_pid")
+find_window "Wobblix V3\\.1 - replay" "$closed_pid"
+sleep 1
+"$probe" close "$window" || fail "could not send the close request"
+wait_for_end "$closed_pid" 10
+[ "$code" -eq 0 ] || fail "closing a replay half-way ended with $code"
+[ -s "$work/closed.err" ] && fail "closing a replay half-way said: $(cat "$work/closed.err")"
 window=$other_window
 "$probe" close "$window"
 wait_for_end "$other_pid" 10
@@ -200,8 +211,8 @@ cmp -s "$work/bad.err" "$work/bad.sim.err" ||
   fail "a bad replay said '$(cat "$work/bad.err")', the sim '$(cat "$work/bad.sim.err")'"
 [ "$(wc -l <"$work/bad.err")" -eq 1 ] || fail "a bad replay said more than one line"
 
-# --- 3: a killed session, a folder that cannot be made ------------------------------------
-note "a session killed after 12 s leaves a script of at least its first 10 s"
+# --- 3: a killed run, a folder that cannot be made ------------------------------------
+note "a run killed after 12 s leaves a script of at least its first 10 s"
 rm -rf "$replays"
 "$game" 2>"$work/killed.err" &
 killed_pid=$!
@@ -211,11 +222,11 @@ sleep 12
 kill -KILL "$killed_pid"
 wait "$killed_pid" 2>/dev/null
 files=("$replays"/*.wob)
-[ -f "${files[0]}" ] || fail "the killed session left no replay"
+[ -f "${files[0]}" ] || fail "the killed run left no replay"
 { cat "${files[0]}"; echo "dump -"; } | "$sim" - >"$work/killed.json" 2>"$work/killed.sim.err" ||
-  fail "the killed session's replay is no script: $(cat "$work/killed.sim.err")"
+  fail "the killed run's replay is no script: $(cat "$work/killed.sim.err")"
 ticks=$(sed -n 's/.*"ticks":\([0-9]*\).*/\1/p' "$work/killed.json")
-[ "${ticks:-0}" -ge 250 ] || fail "the killed session's replay holds $ticks ticks"
+[ "${ticks:-0}" -ge 250 ] || fail "the killed run's replay holds $ticks ticks"
 
 note "a replay folder that cannot be made: one line, and the game plays on"
 touch "$work/not-a-folder"

@@ -27,6 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The path into a socket address, refused (never cut) when it does not fit.
+void setSocketPath(sockaddr_un& address, const std::string& path)
+{
+    ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+}
+
 using Outcome = SingleInstance::Outcome;
 
 // Serves a running game's socket on a thread of its own while it lives, the
@@ -81,7 +88,7 @@ protected:
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, socketPath().c_str());
+        setSocketPath(address, socketPath().c_str());
         EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
         ::shutdown(fd, SHUT_WR);
@@ -149,7 +156,7 @@ TEST_F(SingleInstanceTest, TakesOverWhatACrashedRunLeftBehind)
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            std::strcpy(address.sun_path, socketPath().c_str());
+            setSocketPath(address, socketPath().c_str());
             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
             ::close(fd);
         }
@@ -234,7 +241,7 @@ int connectNow(const std::string& path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
+    setSocketPath(address, path.c_str());
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
@@ -331,14 +338,14 @@ TEST_F(SingleInstanceTest, NoClientHoldsUpTheGamesTicks)
         for (int i = 0; i < c.attackers; ++i)
             attackers.emplace_back(attack, c.kind, socketPath(), std::cref(stop));
 
-        Clock::duration longestGap{}, longestLook{};
+        Clock::duration longestGap{};
+        std::vector<Clock::duration> looks;
         const auto end = Clock::now() + milliseconds(1500);
         auto lastTick = Clock::now();
         while (Clock::now() < end) {
             const auto before = Clock::now();
             game.takeRaiseRequest();
-            const auto after = Clock::now();
-            longestLook = std::max(longestLook, after - before);
+            looks.push_back(Clock::now() - before);
             std::this_thread::sleep_until(lastTick + kTick);
             const auto tick = Clock::now();
             longestGap = std::max(longestGap, tick - lastTick);
@@ -350,8 +357,12 @@ TEST_F(SingleInstanceTest, NoClientHoldsUpTheGamesTicks)
         const auto us = [](Clock::duration d) {
             return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
         };
-        std::printf("%s: longest look at the socket %lld us, longest gap between ticks %lld us (%lld us due)\n",
-                    c.name, static_cast<long long>(us(longestLook)), static_cast<long long>(us(longestGap)),
+        std::sort(looks.begin(), looks.end());
+        std::printf("%s: a look at the socket takes %lld us (median), %lld us (99%%), %lld us at most; "
+                    "longest gap between ticks %lld us (%lld us due)\n",
+                    c.name, static_cast<long long>(us(looks[looks.size() / 2])),
+                    static_cast<long long>(us(looks[looks.size() * 99 / 100])),
+                    static_cast<long long>(us(looks.back())), static_cast<long long>(us(longestGap)),
                     static_cast<long long>(us(kTick)));
         EXPECT_LT(longestGap, kLongestGap);
 
@@ -413,7 +424,7 @@ TEST_F(SingleInstanceTest, ASecondStartGivesUpOnAGameThatDoesNotAnswer)
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            std::strcpy(address.sun_path, socketPath().c_str());
+            setSocketPath(address, socketPath().c_str());
             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
             ASSERT_EQ(::listen(fd, 4), 0);
             held.push_back(fd);

@@ -104,7 +104,7 @@ TEST(ReplayFolder, NamesAFileByItsStartAndNeverReusesOne)
     EXPECT_NE(blocked.error.find((dir / "plain").string()), std::string::npos) << blocked.error;
 }
 
-TEST(ReplayFolder, TellsASessionWithANewBestScoreByItsOpeningLines)
+TEST(ReplayFolder, TellsARunWithANewBestScoreByItsOpeningLines)
 {
     TempDir dir;
     const struct {
@@ -125,40 +125,40 @@ TEST(ReplayFolder, TellsASessionWithANewBestScoreByItsOpeningLines)
     EXPECT_FALSE(replayHoldsNewBest((dir / "missing.wob").string()));
 }
 
-TEST(ReplayFolder, KeepsTheLastSessionsAndEveryNewBestAndNothingElseIsTouched)
+TEST(ReplayFolder, KeepsTheLastRunsAndEveryNewBestAndNothingElseIsTouched)
 {
     TempDir dir;
     const fs::path folder = dir.path();
-    // 26 sessions, one a minute; the fifth minute saw three starts in the
+    // 26 runs, one a minute; the fifth minute saw three starts in the
     // same second (plain, -2 and -10 sort in that order).
-    std::vector<std::string> sessions;
+    std::vector<std::string> runs;
     for (int minute = 0; minute < 24; ++minute)
-        sessions.push_back(replayStem(at(2026, 3, 1, 9, minute, 0)) + ".wob");
-    sessions.insert(sessions.begin() + 5, {"2026-03-01T09-04-00-2.wob", "2026-03-01T09-04-00-10.wob"});
-    const std::set<std::string> bests = {sessions[0], sessions[5]};
-    for (const std::string& name : sessions)
+        runs.push_back(replayStem(at(2026, 3, 1, 9, minute, 0)) + ".wob");
+    runs.insert(runs.begin() + 5, {"2026-03-01T09-04-00-2.wob", "2026-03-01T09-04-00-10.wob"});
+    const std::set<std::string> bests = {runs[0], runs[5]};
+    for (const std::string& name : runs)
         writeFileBytes(folder / name, header(bests.count(name) ? "01230" : "-----"));
 
-    // The player's own files, and things that are not session files.
+    // The player's own files, and things that are not run files.
     const std::set<std::string> others = {"my-best.wob", "notes.txt", "2026-03-01T09-00-00.wob.bak",
                                           "2026-03-01T09-00-00-1.wob", "2026-13-01T09-00-00x.wob"};
     for (const std::string& name : others)
         writeFileBytes(folder / name, header("-----"));
     fs::create_directory(folder / "2020-01-01T00-00-00.wob");
-    fs::create_symlink(folder / sessions[1], folder / "2020-01-01T00-00-01.wob");
+    fs::create_symlink(folder / runs[1], folder / "2020-01-01T00-00-01.wob");
 
     const std::vector<std::string> removed = pruneReplays(folder.string(), 20);
 
-    // Sessions 0..5 are beyond the newest 20; 0 and 5 hold new bests.
-    const std::vector<std::string> expectedRemoved = {sessions[1], sessions[2], sessions[3], sessions[4]};
+    // Runs 0..5 are beyond the newest 20; 0 and 5 hold new bests.
+    const std::vector<std::string> expectedRemoved = {runs[1], runs[2], runs[3], runs[4]};
     EXPECT_EQ(removed, expectedRemoved);
-    std::set<std::string> expected(sessions.begin(), sessions.end());
+    std::set<std::string> expected(runs.begin(), runs.end());
     for (const std::string& name : expectedRemoved)
         expected.erase(name);
     expected.insert(others.begin(), others.end());
     expected.insert({"2020-01-01T00-00-00.wob", "2020-01-01T00-00-01.wob"});
     EXPECT_EQ(namesIn(folder), expected);
-    EXPECT_EQ(sessions[6], "2026-03-01T09-04-00-10.wob");
+    EXPECT_EQ(runs[6], "2026-03-01T09-04-00-10.wob");
 
     // Nothing more goes at the next start, and a missing folder is no fault.
     EXPECT_TRUE(pruneReplays(folder.string(), 20).empty());

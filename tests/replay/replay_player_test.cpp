@@ -99,7 +99,7 @@ TEST(ReplayPlayer, TimerMessagesComeAPeriodApartAndTheRestAtOnce)
     }
 }
 
-TEST(ReplayPlayer, ALateOrPausedPlayerGivesOneTickNotABurst)
+TEST(ReplayPlayer, ALateOrPausedPlayerGivesOneTickNotABurstButKeepsAFastPace)
 {
     installFakeHost();
     ReplayPlayer player;
@@ -119,6 +119,20 @@ TEST(ReplayPlayer, ALateOrPausedPlayerGivesOneTickNotABurst)
     player.setPaused(false, 500000);
     EXPECT_TRUE(due(player, 539999).empty());
     EXPECT_EQ(due(player, 540000).size(), 1u);
+
+    // At 16 times a tick up to 40 ms late is caught up at once, so coarse
+    // waits do not slow the pace; a longer stall starts afresh.
+    ReplayPlayer fast;
+    ASSERT_TRUE(load(fast, "tick 100\n", error));
+    fast.setSpeed(16);
+    fast.setTimer(40, 0);
+    EXPECT_EQ(due(fast, 2500 + 1000).size(), 1u);  // a wait that overslept
+    EXPECT_EQ(due(fast, 5000).size(), 1u);          // still on the 2.5 ms grid
+    EXPECT_EQ(due(fast, 5000 + 30000).size(), 12u); // 30 ms behind: caught up
+    EXPECT_TRUE(due(fast, 37499).empty());
+    EXPECT_EQ(due(fast, 37500 + 50000).size(), 1u); // 50 ms behind: afresh
+    EXPECT_TRUE(due(fast, 87500 + 2499).empty());
+    EXPECT_EQ(due(fast, 87500 + 2500).size(), 1u);
 
     // The tick guard's longer period counts from the moment it is set.
     player.setTimer(45, 550000);

@@ -154,3 +154,21 @@ TEST(SimDump, EscapesCodeUnitsOutsidePrintableAscii)
     const auto dump = nlohmann::json::parse(r.out);
     EXPECT_EQ(dump["highScoreBlock"].get<std::string>().substr(200), std::string(198, 'f'));
 }
+
+// A script file that never shows the window spares the sim its copies; one
+// that does, in any spelling of the command, sees every copy made.
+TEST(SimPictures, AScriptFileSeesTheWindowItAsksFor)
+{
+    for (const std::string form : {"shot OUT", " \tshot\tOUT  # at last", "shot OUT\r"}) {
+        TempDir dir;
+        std::string line = form;
+        line.replace(line.find("OUT"), 3, (dir / "file.png").string());
+        const std::string body = "tick 60\npress space\ntick 30\n";
+        writeFileBytes(dir / "script.sim", body + line + "\n");
+        const ProcessResult fromFile = sim("", {(dir / "script.sim").string()});
+        ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+        const ProcessResult fromInput = sim(body + "shot " + (dir / "input.png").string() + "\n");
+        ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
+        EXPECT_EQ(readFileBytes(dir / "file.png"), readFileBytes(dir / "input.png")) << form;
+    }
+}

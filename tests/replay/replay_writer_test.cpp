@@ -1,4 +1,4 @@
-// Sessions recorded around the real game: what the file holds when, that the
+// Runs recorded around the real game: what the file holds when, that the
 // sim replays it to the very state the game had, and what a failing disk, an
 // unwritable folder and a killed process leave behind.
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/desktop/replay_session.h"
+#include "platform/desktop/replay_writer.h"
 #include "shell/app.h"
 #include "shell/score_file.h"
 #include "tests/support/fake_host.h"
@@ -177,7 +177,7 @@ void expectSameState(const Json& sim, const Json& game, const std::string& where
 }
 
 // A game wired up for recording: the fake host with the player at its door.
-class RecordedSession : public ::testing::Test {
+class RecordedRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -196,17 +196,17 @@ protected:
     // Runs the game to its end with recording; answers appMain's code.
     int run()
     {
-        installRecordingHost(playedHost, session, settings, started);
+        installRecordingHost(playedHost, writer, settings, started);
         const int code = appMain();
         finishRecording();
         return code;
     }
-    std::string file() const { return readFileBytes(session.path()); }
+    std::string file() const { return readFileBytes(writer.path()); }
 
     TempDir dir;
     Player play{12345};
-    ReplaySession session;
-    ReplaySession::Settings settings;
+    ReplayWriter writer;
+    ReplayWriter::Settings settings;
     std::tm started = [] {
         std::tm t{};
         t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 18, t.tm_hour = 17, t.tm_min = 39, t.tm_sec = 46;
@@ -216,7 +216,7 @@ protected:
 
 // --- The replay is the game --------------------------------------------------------
 
-TEST_F(RecordedSession, TheSimReplaysTheGameToItsStateAtEveryFlushAndAtTheEnd)
+TEST_F(RecordedRun, TheSimReplaysTheGameToItsStateAtEveryFlushAndAtTheEnd)
 {
     // At each flush the file on disk is what a kill there would leave; each
     // one must replay to the state the game had at that moment.
@@ -228,7 +228,7 @@ TEST_F(RecordedSession, TheSimReplaysTheGameToItsStateAtEveryFlushAndAtTheEnd)
     std::string seen;
     play.gamesToPlay = 3;
     play.atEachMessage = [&] {
-        if (!session.recording())
+        if (!writer.recording())
             return;
         std::string now = file();
         if (now != seen && now.size() > seen.size()) {
@@ -237,8 +237,8 @@ TEST_F(RecordedSession, TheSimReplaysTheGameToItsStateAtEveryFlushAndAtTheEnd)
         }
     };
     ASSERT_EQ(run(), 0);
-    ASSERT_TRUE(session.error().empty()) << session.error();
-    EXPECT_EQ(fs::path(session.path()).filename(), "2026-12-18T17-39-46.wob");
+    ASSERT_TRUE(writer.error().empty()) << writer.error();
+    EXPECT_EQ(fs::path(writer.path()).filename(), "2026-12-18T17-39-46.wob");
     ASSERT_GE(cuts.size(), 6u);
 
     const std::string whole = file();
@@ -265,14 +265,14 @@ TEST_F(RecordedSession, TheSimReplaysTheGameToItsStateAtEveryFlushAndAtTheEnd)
     }
 }
 
-TEST_F(RecordedSession, TheFileEndsWithChecksThatHoldInTheSim)
+TEST_F(RecordedRun, TheFileEndsWithChecksThatHoldInTheSim)
 {
     ASSERT_EQ(run(), 0);
     const std::string text = file();
     uint8_t block[kScoreBlockBytes];
     highScoreBlock(block);
     EXPECT_NE(text.find("\ntap\ncheck highScoreBlock " + blockHex(block) + "\ncheck ticks "), std::string::npos);
-    const ProcessResult holds = runProcess({WOBBLIX_SIM, session.path()});
+    const ProcessResult holds = runProcess({WOBBLIX_SIM, writer.path()});
     EXPECT_EQ(holds.exitCode, 0) << holds.err;
 
     // A file whose result was changed afterwards no longer proves it.
@@ -285,7 +285,7 @@ TEST_F(RecordedSession, TheFileEndsWithChecksThatHoldInTheSim)
 
 // --- When the file is written --------------------------------------------------------
 
-TEST_F(RecordedSession, WritesAtEachGameOverAtEachNewBestAndEveryTenSecondsAndOtherwiseWaits)
+TEST_F(RecordedRun, WritesAtEachGameOverAtEachNewBestAndEveryTenSecondsAndOtherwiseWaits)
 {
     // The file is looked at before every message: it may grow only when the
     // message before ended a game, changed the table, or ten seconds have
@@ -296,7 +296,7 @@ TEST_F(RecordedSession, WritesAtEachGameOverAtEachNewBestAndEveryTenSecondsAndOt
     uint64_t lastWriteMs = 0;
     int writes = 0, gameOvers = 0, newBests = 0, timed = 0;
     play.atEachMessage = [&] {
-        if (!session.recording())
+        if (!writer.recording())
             return;
         const std::string now = file();
         const bool gameOver = game.screenState == GameOver && lastScreen != GameOver;
@@ -326,29 +326,29 @@ TEST_F(RecordedSession, WritesAtEachGameOverAtEachNewBestAndEveryTenSecondsAndOt
     EXPECT_GT(writes, gameOvers + newBests);
 }
 
-TEST_F(RecordedSession, ANewBestScoreIsNamedInTheOpeningLines)
+TEST_F(RecordedRun, ANewBestScoreIsNamedInTheOpeningLines)
 {
     std::string first;
     play.atEachMessage = [&] {
-        if (session.recording() && first.empty())
+        if (writer.recording() && first.empty())
             first = file();
     };
     ASSERT_EQ(run(), 0);
     const size_t at = first.find("\n# new best score: -----\n") + 19;
     ASSERT_NE(at, std::string::npos + 19) << first;
 
-    // The best score of the session that entered the table, written over
+    // The best score of the run that entered the table, written over
     // the field in place: the rest of the opening lines is as it was.
     const std::string text = file();
     const std::string score = text.substr(at, 5);
-    EXPECT_TRUE(replayHoldsNewBest(session.path())) << score;
+    EXPECT_TRUE(replayHoldsNewBest(writer.path())) << score;
     EXPECT_EQ(text.substr(0, at), first.substr(0, at));
     EXPECT_EQ(text.substr(at + 5, first.size() - at - 5), first.substr(at + 5));
     const std::u16string table(game.highScores, game.highScores + kTableUnits);
     EXPECT_NE(table.find(std::u16string(score.begin(), score.end())), std::u16string::npos) << score;
 }
 
-TEST_F(RecordedSession, ASessionWithoutANewBestLeavesTheFieldEmpty)
+TEST_F(RecordedRun, ARunWithoutANewBestLeavesTheFieldEmpty)
 {
     // The table's lowest entry is 9080 here and then all are: no game beats it.
     std::vector<uint8_t> high = storedScores();
@@ -358,7 +358,7 @@ TEST_F(RecordedSession, ASessionWithoutANewBestLeavesTheFieldEmpty)
     play.gamesToPlay = 1;
     ASSERT_EQ(run(), 0);
     EXPECT_NE(file().find("\n# new best score: -----\n"), std::string::npos);
-    EXPECT_FALSE(replayHoldsNewBest(session.path()));
+    EXPECT_FALSE(replayHoldsNewBest(writer.path()));
 }
 
 // --- What goes wrong ----------------------------------------------------------------------
@@ -379,7 +379,7 @@ int inChild(const std::string& errPath, const std::function<int()>& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(RecordedSession, AKilledSessionKeepsAValidScriptUpToItsLastGameOver)
+TEST_F(RecordedRun, AKilledRunKeepsAValidScriptUpToItsLastGameOver)
 {
     // Killed well into the credits after the first game, long before ten
     // seconds have passed since the game over's write.
@@ -407,7 +407,7 @@ TEST_F(RecordedSession, AKilledSessionKeepsAValidScriptUpToItsLastGameOver)
     EXPECT_TRUE(replayHoldsNewBest(only.string()));
 }
 
-TEST_F(RecordedSession, AFolderThatCannotBeWrittenCostsOneLineAndTheGamePlaysOn)
+TEST_F(RecordedRun, AFolderThatCannotBeWrittenCostsOneLineAndTheGamePlaysOn)
 {
     // Root writes anywhere: the game runs as an unprivileged user in a child.
     fs::create_directories(dir / "locked");
@@ -430,7 +430,7 @@ TEST_F(RecordedSession, AFolderThatCannotBeWrittenCostsOneLineAndTheGamePlaysOn)
     EXPECT_FALSE(fs::exists(settings.folder));
 }
 
-TEST_F(RecordedSession, AWriteThatFailsPartWayLeavesWholeLinesAndTheGamePlaysOn)
+TEST_F(RecordedRun, AWriteThatFailsPartWayLeavesWholeLinesAndTheGamePlaysOn)
 {
     // A real short write from the kernel: the file may not grow past 2000
     // bytes, so one write is cut in the middle of a line.
@@ -455,7 +455,7 @@ TEST_F(RecordedSession, AWriteThatFailsPartWayLeavesWholeLinesAndTheGamePlaysOn)
     EXPECT_EQ(cut.exitCode, 0) << cut.err;
 }
 
-TEST_F(RecordedSession, TheStartUpRemovesOldSessionsAndKeepsTheNewOne)
+TEST_F(RecordedRun, TheStartUpRemovesOldRunsAndKeepsTheNewOne)
 {
     fs::create_directories(settings.folder);
     for (int minute = 0; minute < 25; ++minute) {
@@ -469,7 +469,7 @@ TEST_F(RecordedSession, TheStartUpRemovesOldSessionsAndKeepsTheNewOne)
     for (const auto& entry : fs::directory_iterator(settings.folder))
         count += entry.path().extension() == ".wob";
     EXPECT_EQ(count, 20);
-    EXPECT_TRUE(fs::exists(session.path()));
+    EXPECT_TRUE(fs::exists(writer.path()));
     EXPECT_FALSE(fs::exists(fs::path(settings.folder) / "2026-12-18T16-05-00.wob"));
     EXPECT_TRUE(fs::exists(fs::path(settings.folder) / "2026-12-18T16-06-00.wob"));
 }

@@ -1,4 +1,4 @@
-#include "platform/desktop/replay_session.h"
+#include "platform/desktop/replay_writer.h"
 
 #include <unistd.h>
 
@@ -40,12 +40,12 @@ bool writeAllAt(int fd, const char* data, size_t size, off_t at, bool append)
 
 }  // namespace
 
-ReplaySession::~ReplaySession()
+ReplayWriter::~ReplayWriter()
 {
     closeFile();
 }
 
-uint64_t ReplaySession::now() const
+uint64_t ReplayWriter::now() const
 {
     if (settings_.nowMs)
         return settings_.nowMs();
@@ -53,7 +53,7 @@ uint64_t ReplaySession::now() const
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool ReplaySession::open(const Settings& settings, const std::tm& startedLocal)
+bool ReplayWriter::open(const Settings& settings, const std::tm& startedLocal)
 {
     settings_ = settings;
     NewReplayFile file = createReplayFile(settings.folder, startedLocal);
@@ -74,7 +74,7 @@ bool ReplaySession::open(const Settings& settings, const std::tm& startedLocal)
     return recording();
 }
 
-void ReplaySession::beforeMessage()
+void ReplayWriter::beforeMessage()
 {
     if (!recording())
         return;
@@ -92,7 +92,7 @@ void ReplaySession::beforeMessage()
         flush();
 }
 
-void ReplaySession::finish()
+void ReplayWriter::finish()
 {
     if (!recording())
         return;
@@ -104,7 +104,7 @@ void ReplaySession::finish()
     closeFile();
 }
 
-void ReplaySession::flush()
+void ReplayWriter::flush()
 {
     lastFlushMs_ = now();
     const std::string text = recorder_.take();
@@ -117,9 +117,9 @@ void ReplaySession::flush()
     written_ += text.size();
 }
 
-// The header's field gets the session's best score that entered the table,
+// The header's field gets the run's best score that entered the table,
 // written over its place, so the folder can tell from the first lines alone.
-void ReplaySession::markNewBest()
+void ReplayWriter::markNewBest()
 {
     char score[kScoreDigits + 1] = {};
     for (int i = 0; i < kScoreDigits; ++i) {
@@ -135,7 +135,7 @@ void ReplaySession::markNewBest()
         fail(errno);
 }
 
-void ReplaySession::fail(int error)
+void ReplayWriter::fail(int error)
 {
     error_ = path_ + ": " + std::strerror(error);
     // Whatever part of a line reached the file goes again, so it stays a script.
@@ -144,7 +144,7 @@ void ReplaySession::fail(int error)
     closeFile();
 }
 
-void ReplaySession::closeFile()
+void ReplayWriter::closeFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
@@ -158,8 +158,8 @@ namespace {
 struct Recording {
     const Host* inner = nullptr;
     Host wrapped{};
-    ReplaySession* session = nullptr;
-    ReplaySession::Settings settings;
+    ReplayWriter* writer = nullptr;
+    ReplayWriter::Settings settings;
     std::tm started{};
     bool opened = false;
     bool complained = false;
@@ -167,41 +167,41 @@ struct Recording {
 
 void complain(const char* what)
 {
-    if (recording.complained || recording.session->error().empty())
+    if (recording.complained || recording.writer->error().empty())
         return;
     recording.complained = true;
-    std::fprintf(stderr, "wobblix: %s: %s\n", what, recording.session->error().c_str());
+    std::fprintf(stderr, "wobblix: %s: %s\n", what, recording.writer->error().c_str());
 }
 
 int recordingGetMessage(Message* out)
 {
-    ReplaySession& session = *recording.session;
+    ReplayWriter& writer = *recording.writer;
     if (!recording.opened) {
         recording.opened = true;
-        if (!session.open(recording.settings, recording.started))
+        if (!writer.open(recording.settings, recording.started))
             complain("replays are not recorded");
-    } else if (session.recording()) {
-        session.beforeMessage();
-        if (!session.recording())
+    } else if (writer.recording()) {
+        writer.beforeMessage();
+        if (!writer.recording())
             complain("the replay stopped");
     }
     const int result = recording.inner->getMessage(out);
-    if (result == 1 && session.recording())
-        session.delivered(*out);
+    if (result == 1 && writer.recording())
+        writer.delivered(*out);
     return result;
 }
 
 bool recordingGetDrawingContext()
 {
     const bool had = recording.inner->getDrawingContext();
-    if (!had && recording.session->recording())
-        recording.session->noDrawingContext();
+    if (!had && recording.writer->recording())
+        recording.writer->noDrawingContext();
     return had;
 }
 
 }  // namespace
 
-void installRecordingHost(const Host& inner, ReplaySession& session, const ReplaySession::Settings& settings,
+void installRecordingHost(const Host& inner, ReplayWriter& writer, const ReplayWriter::Settings& settings,
                           const std::tm& startedLocal)
 {
     recording = Recording{};
@@ -209,32 +209,32 @@ void installRecordingHost(const Host& inner, ReplaySession& session, const Repla
     recording.wrapped = inner;
     recording.wrapped.getMessage = recordingGetMessage;
     recording.wrapped.getDrawingContext = recordingGetDrawingContext;
-    recording.session = &session;
+    recording.writer = &writer;
     recording.settings = settings;
     recording.started = startedLocal;
     installHost(&recording.wrapped);
 }
 
-void startRecording(const Host& inner, ReplaySession& session, const std::string& program)
+void startRecording(const Host& inner, ReplayWriter& writer, const std::string& program)
 {
-    ReplaySession::Settings settings;
+    ReplayWriter::Settings settings;
     settings.folder = defaultReplayFolder();
     settings.program = program;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    installRecordingHost(inner, session, settings, local);
+    installRecordingHost(inner, writer, settings, local);
 }
 
 void finishRecording()
 {
-    if (!recording.session)
+    if (!recording.writer)
         return;
-    if (recording.session->recording()) {
-        recording.session->finish();
-        if (!recording.session->recording())
+    if (recording.writer->recording()) {
+        recording.writer->finish();
+        if (!recording.writer->recording())
             complain("the replay stopped");
     }
     installHost(recording.inner);
-    recording.session = nullptr;
+    recording.writer = nullptr;
 }

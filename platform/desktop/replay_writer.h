@@ -1,11 +1,11 @@
-// One session's replay on disk. The text waits in memory and goes to the
+// One run's replay on disk. The text waits in memory and goes to the
 // file in whole lines, so a file cut off at any moment is still a script:
 // when a game ends, when a score enters the best scores (the header then
 // says so, and the folder keeps the file for good), at least every 10 s of
 // play, and at the end, with the lines that prove the result.
 //
 // A replay never costs the game a tick: nothing here waits for the disk to
-// be sure of the bytes, and when a write fails the session says why once
+// be sure of the bytes, and when a write fails the writer says why once
 // and records nothing more; the game plays on.
 #pragma once
 
@@ -19,7 +19,7 @@
 #include "platform/desktop/replay_recorder.h"
 #include "seam/host.h"
 
-class ReplaySession {
+class ReplayWriter {
 public:
     struct Settings {
         std::string folder;
@@ -29,13 +29,13 @@ public:
         std::function<uint64_t()> nowMs;  // a steady clock; the real one when empty
     };
 
-    ReplaySession() = default;
-    ~ReplaySession();
-    ReplaySession(const ReplaySession&) = delete;
-    ReplaySession& operator=(const ReplaySession&) = delete;
+    ReplayWriter() = default;
+    ~ReplayWriter();
+    ReplayWriter(const ReplayWriter&) = delete;
+    ReplayWriter& operator=(const ReplayWriter&) = delete;
 
     // After start-up, before the first message: makes the file, writes what
-    // the game holds now, and removes the sessions the folder keeps no
+    // the game holds now, and removes the runs the folder keeps no
     // longer. False when there is no file; error() says why.
     bool open(const Settings& settings, const std::tm& startedLocal);
 
@@ -49,7 +49,7 @@ public:
 
     bool recording() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
-    // Why the session records nothing (more); empty while all is well.
+    // Why nothing (more) is recorded; empty while all is well.
     const std::string& error() const { return error_; }
 
 private:
@@ -72,12 +72,12 @@ private:
 };
 
 // The recording wrapped around a host: every message `inner`'s getMessage
-// hands out and every tick without a drawing context go to the session,
+// hands out and every tick without a drawing context go to the writer,
 // which opens at the first getMessage, when start-up has loaded the best
 // scores. What cannot be recorded is said in one line on standard error.
-void installRecordingHost(const Host& inner, ReplaySession& session, const ReplaySession::Settings& settings,
+void installRecordingHost(const Host& inner, ReplayWriter& writer, const ReplayWriter::Settings& settings,
                           const std::tm& startedLocal);
-// The same for the player's own sessions: the default folder, starting now.
-void startRecording(const Host& inner, ReplaySession& session, const std::string& program);
-// After appMain: the session's end, and the host it wrapped put back.
+// The same for the player's own runs: the default folder, starting now.
+void startRecording(const Host& inner, ReplayWriter& writer, const std::string& program);
+// After appMain: the run's end, and the host it wrapped put back.
 void finishRecording();
