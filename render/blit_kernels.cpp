@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/assets.h"
 #include "render/back_buffer.h"
 
 // Wider loops only where the compiler has vector types and the target has
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kSpriteRow = 24;
+constexpr int kSpriteRow = kSpriteWidth;
 constexpr int kRowStep = kBufferWidth;
 
 // [SECTION] Plain: eight bytes at a time in an ordinary register.
@@ -271,7 +272,7 @@ constexpr BlitKernels kSsse3 = {"ssse3",        kSpriteRow,     copyReversedSsse
 // read and written back as they were. The last sprite row has nothing after
 // it and goes in two halves.
 typedef uint8_t Bytes32 __attribute__((vector_size(32)));
-constexpr int kLastWideRow = 34;
+constexpr int kLastWideRow = kSpriteHeight - 2;
 
 [[gnu::always_inline]] inline WOBBLIX_AVX2 Bytes32 load32(const uint8_t* p)
 {
@@ -332,7 +333,6 @@ template <int Columns>
 {
     static_assert(Columns >= 32, "at least one whole step a row");
     for (int r = 0; r < rows; ++r, out += kRowStep, in -= kRowStep) {
-#pragma GCC unroll 8
         for (int c = 0; c + 32 <= Columns; c += 32)
             store32(out + c, load32(in + c));
         if (Columns % 32 != 0)
