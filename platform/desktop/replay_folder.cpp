@@ -12,31 +12,12 @@
 #include <cstring>
 
 #include "platform/desktop/replay_recorder.h"
+#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 
 constexpr int kSameSecondLimit = 100;
 constexpr size_t kStemLength = 19;  // 2026-12-18T17-39-46
-
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int makeFolders(const std::string& folder)
-{
-    if (isFolder(folder))
-        return 0;
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/')
-            continue;
-        const std::string prefix = folder.substr(0, at);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    return isFolder(folder) ? 0 : ENOTDIR;
-}
 
 bool digitsAt(const std::string& name, size_t at, size_t count)
 {
@@ -109,7 +90,7 @@ NewReplayFile createReplayFile(const std::string& folder, const std::tm& local)
         out.error = "no folder for replays (HOME is not set)";
         return out;
     }
-    if (const int error = makeFolders(folder)) {
+    if (const int error = makeFolders(folder, 0700)) {
         out.error = folder + ": " + std::strerror(error);
         return out;
     }

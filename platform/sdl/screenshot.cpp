@@ -8,8 +8,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/desktop/atomic_file.h"
 #include "shell/window.h"
+#include "tools/asset_compiler/file_writes.h"
 #include "tools/asset_compiler/png_io.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/desktop/atomic_file.h"
+#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 
