@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "platform/desktop/replay_recorder.h"
+#include "platform/desktop/xdg_dirs.h"
 #include "tools/asset_compiler/file_writes.h"
 
 namespace {
@@ -56,24 +56,8 @@ bool runOrder(const std::string& name, std::string& stem, int& n)
 
 std::string defaultReplayFolder()
 {
-    const char* stateHome = std::getenv("XDG_STATE_HOME");
-    std::string base;
-    // The XDG rules ignore a relative XDG_STATE_HOME.
-    if (stateHome && stateHome[0] == '/') {
-        base = stateHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd* user = ::getpwuid(::getuid());
-            home = user ? user->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/')
-            return {};
-        base = std::string(home) + "/.local/state";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/wobblix/replays";
+    const std::string base = xdgFolder("XDG_STATE_HOME", ".local/state");
+    return base.empty() ? base : base + "/wobblix/replays";
 }
 
 std::string replayStem(const std::tm& local)

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/desktop/xdg_dirs.h"
 #include "tools/asset_compiler/file_writes.h"
 
 namespace {
@@ -68,24 +68,8 @@ ScoreStore::ScoreStore(std::string path) : path_(std::move(path)) {}
 
 std::string ScoreStore::defaultPath()
 {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (dataHome && dataHome[0] == '/') {
-        base = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd* user = ::getpwuid(::getuid());
-            home = user ? user->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/')
-            return {};
-        base = std::string(home) + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/wobblix/Wobblix.dat";
+    const std::string base = xdgFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? base : base + "/wobblix/Wobblix.dat";
 }
 
 bool ScoreStore::fail(const std::string& where, int error)
