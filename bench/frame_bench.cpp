@@ -4,13 +4,16 @@
 // them against.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/game_state.h"
 #include "game/playfield.h"
 #include "shell/screens.h"
 #include "render/back_buffer.h"
+#include "render/blit_kernels.h"
 #include "render/frame.h"
 #include "tests/support/fake_host.h"
 
@@ -66,6 +69,56 @@ void BM_PlayingFrameFullWellWithSnow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlayingFrameFullWellWithSnow);
+
+// The frame as a multiple of the copy, both timed in turns within the same
+// run, so that what the machine is doing meanwhile weighs on both alike.
+// `ratio` is the figure to go by; the argument picks the set of blit loops.
+void BM_PlayingFrameOverMemcpy(benchmark::State& state)
+{
+    int count = 0;
+    const BlitKernels* const* sets = availableKernels(count);
+    const std::string before = blitKernelsName();
+    if (state.range(0) >= count) {
+        state.SkipWithError("this CPU has no such set of loops");
+        return;
+    }
+    useBlitKernels(sets[state.range(0)]->name);
+    state.SetLabel(sets[state.range(0)]->name);
+    std::vector<uint8_t> from(kBufferBytes, 7);
+    std::vector<uint8_t> to(kBufferBytes);
+    const GameState start = crowdedGame();
+    constexpr int kRounds = 64;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration copying{}, framing{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            uint8_t* out = to.data();
+            const uint8_t* in = from.data();
+            benchmark::DoNotOptimize(out);
+            benchmark::DoNotOptimize(in);
+            std::memcpy(out, in, kBufferBytes);
+            benchmark::ClobberMemory();
+        }
+        const Clock::time_point t1 = Clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            game = start;
+            runGameFrame();
+            benchmark::ClobberMemory();
+        }
+        const Clock::time_point t2 = Clock::now();
+        copying += t1 - t0;
+        framing += t2 - t1;
+    }
+    const double runs = static_cast<double>(state.iterations()) * kRounds;
+    const double copyNs = std::chrono::duration<double, std::nano>(copying).count() / runs;
+    const double frameNs = std::chrono::duration<double, std::nano>(framing).count() / runs;
+    state.counters["memcpy_ns"] = copyNs;
+    state.counters["frame_ns"] = frameNs;
+    state.counters["ratio"] = frameNs / copyNs;
+    useBlitKernels(before.c_str());
+}
+BENCHMARK(BM_PlayingFrameOverMemcpy)->DenseRange(0, 3)->ArgName("loops");
 
 void BM_FrameStepBackdrop(benchmark::State& state)
 {

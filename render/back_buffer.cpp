@@ -40,6 +40,7 @@ const BlitKernels* kernels = bestKernels();
 // bytes a row, which also keeps neighbouring flakes from touching each
 // other's bytes.
 struct Ink {
+    const uint8_t* pixels;
     int first, last;  // first > last: nothing at all
     int narrow;       // 4 or 8 for a narrow sprite, else 0
     int left;         // for a narrow sprite, where its columns start
@@ -47,7 +48,7 @@ struct Ink {
 
 Ink scanInk(const uint8_t* sprite)
 {
-    Ink ink{kSpriteHeight, -1, 0, 0};
+    Ink ink{sprite, kSpriteHeight, -1, 0, 0};
     int leftmost = kSpriteWidth, rightmost = -1;
     for (int r = 0; r < kSpriteHeight; ++r)
         for (int c = 0; c < kSpriteWidth; ++c)
@@ -164,11 +165,11 @@ Word mergeWord(Word v, Word d)
     return static_cast<Word>((v & opaque) | (d & ~opaque));
 }
 
+// `row` is where the sprite's first inked row and its first inked column land.
 template <typename Word>
 void drawNarrow(const uint8_t* sprite, const Ink ink, uint8_t* row)
 {
     const uint8_t* src = sprite + ink.first * kSpriteWidth + ink.left;
-    row += ink.left;
     for (int r = ink.first; r <= ink.last; ++r, row -= kBufferWidth, src += kSpriteWidth) {
         Word v, d;
         std::memcpy(&v, src, sizeof v);
@@ -178,21 +179,29 @@ void drawNarrow(const uint8_t* sprite, const Ink ink, uint8_t* row)
     }
 }
 
-void drawInked(const uint8_t* sprite, const Ink& ink, int x, int y)
+// Every sprite of a frame comes this way, so it stays small enough to inline.
+[[gnu::always_inline]] inline void drawInked(const Ink& ink, int x, int y)
 {
+    const uint8_t* sprite = ink.pixels;
     if (ink.first > ink.last)
         return;
-    if (!inside(x, y, ink.first, ink.last)) {
+    // A narrow sprite needs only its inked columns inside: the snowflakes at
+    // the left edge, whose see-through part hangs off the buffer.
+    const bool clipped = ink.narrow ? x + ink.left < 0 || x + ink.left + ink.narrow > kBufferWidth ||
+                                          y + ink.first < 0 || y + ink.last >= kBufferHeight
+                                    : !inside(x, y, ink.first, ink.last);
+    if (clipped) {
         drawClipped(sprite, ink, x, y);
         return;
     }
-    uint8_t* row = rowStart(x, y + ink.first);
-    if (ink.narrow == 4)
-        drawNarrow<uint32_t>(sprite, ink, row);
-    else if (ink.narrow == 8)
-        drawNarrow<uint64_t>(sprite, ink, row);
-    else
+    if (ink.narrow == 4) {
+        drawNarrow<uint32_t>(sprite, ink, rowStart(x + ink.left, y + ink.first));
+    } else if (ink.narrow == 8) {
+        drawNarrow<uint64_t>(sprite, ink, rowStart(x + ink.left, y + ink.first));
+    } else {
+        uint8_t* row = rowStart(x, y + ink.first);
         mergeKernels(row).mergeRows(row, sprite, ink.first, ink.last);
+    }
 }
 
 }  // namespace
@@ -222,6 +231,19 @@ void overlayPicture(const uint8_t* picture)
     kernels->overlayReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
 }
 
+void drawBackdropRows(const uint8_t* picture, int top, int bottom)
+{
+    constexpr int kFirstRow = kBufferHeight - (kCopyStart + kBackdropCopyBytes) / kBufferWidth;  // 7
+    constexpr int kLastRow = kBufferHeight - 1 - kCopyStart / kBufferWidth;                      // 269
+    top = top < kFirstRow ? kFirstRow : top;
+    bottom = bottom > kLastRow ? kLastRow : bottom;
+    if (bottom < top)
+        return;
+    const int start = (kBufferHeight - 1 - bottom) * kBufferWidth;
+    const int end = (kBufferHeight - top) * kBufferWidth;
+    kernels->copyReversed(backBuffer + start, picture + kBackdropCopyFrom - (start - kCopyStart), end - start);
+}
+
 void drawBackdrop(const uint8_t* picture)
 {
     kernels->copyReversed(backBuffer + kCopyStart, picture + kBackdropCopyFrom, kBackdropCopyBytes);
@@ -231,12 +253,12 @@ static_assert(kPictureCopyBytes % 16 == 0 && kBackdropCopyBytes % 16 == 0, "the 
 
 void drawSprite(const uint8_t* sprite, int x, int y)
 {
-    drawInked(sprite, inkOf(sprite), x, y);
+    drawInked(inkOf(sprite), x, y);
 }
 
 void drawCatalogueSprite(int id, int x, int y)
 {
-    drawInked(sprite(id), catalogueInk(id), x, y);
+    drawInked(catalogueInk(id), x, y);
 }
 
 void drawCataloguePair(int bodyId, int topId, int x, int y)
@@ -247,7 +269,7 @@ void drawCataloguePair(int bodyId, int topId, int x, int y)
         drawCatalogueSprite(topId, x, y);
         return;
     }
-    drawInked(kComposed.pixels[b][t], kComposed.ink[b][t], x, y);
+    drawInked(kComposed.ink[b][t], x, y);
 }
 
 void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns)

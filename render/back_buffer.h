@@ -28,6 +28,9 @@ void drawPicture(const uint8_t* picture);
 void overlayPicture(const uint8_t* picture);
 // The playfield backdrop, placed 26 rows lower than drawPicture places a picture.
 void drawBackdrop(const uint8_t* picture);
+// The part of drawBackdrop that lands on buffer rows top .. bottom (clipped to
+// the rows it covers): drawn in bands, the backdrop gives the same bytes.
+void drawBackdropRows(const uint8_t* picture, int top, int bottom);
 // Top-left pixel at (x, y); index 0 is transparent, the buffer's edges clip.
 void drawSprite(const uint8_t* sprite, int x, int y);
 // drawSprite of a catalogue sprite, by its SpriteId.

@@ -39,10 +39,14 @@ void store8(uint8_t* p, uint64_t v)
 // The eight bytes that end at `lastOfEight`, in reverse order.
 uint64_t reverse8(const uint8_t* lastOfEight)
 {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(load8(lastOfEight - 7));
+#else
     uint8_t bytes[8];
     for (int i = 0; i < 8; ++i)
         bytes[i] = lastOfEight[-i];
     return load8(bytes);
+#endif
 }
 
 // Eight pixels of `v` over eight of `d`, where a 0 byte of `v` is transparent.
@@ -142,15 +146,38 @@ typedef uint8_t Bytes16 __attribute__((vector_size(16)));
     return v == 0 ? d : v;
 }
 
+typedef uint16_t Pairs16 __attribute__((vector_size(16)));
+typedef uint32_t Quads16 __attribute__((vector_size(16)));
+
+// Sixteen bytes reversed. Without a byte shuffle (x86 before SSSE3) the
+// compiler makes a poor job of it, piece by piece; there the bytes of each
+// pair and the pairs of each quad are swapped by shifts, and the quads
+// reversed by the one shuffle it does well.
+template <bool ByteShuffle>
 [[gnu::always_inline]] inline Bytes16 loadReversed16(const uint8_t* lastOfSixteen)
 {
     const Bytes16 v = load16(lastOfSixteen - 15);
-    return __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    if constexpr (ByteShuffle) {
+        return __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    } else {
+        Pairs16 p = reinterpret_cast<Pairs16>(v);
+        p = static_cast<Pairs16>(p << 8 | p >> 8);
+        Quads16 q = reinterpret_cast<Quads16>(p);
+        q = q << 16 | q >> 16;
+        return reinterpret_cast<Bytes16>(__builtin_shufflevector(q, q, 3, 2, 1, 0));
+    }
 }
+
+// Whether the baseline of this build has a byte shuffle.
+#if defined(__SSE2__) && !defined(__SSSE3__)
+constexpr bool kBaselineByteShuffle = false;
+#else
+constexpr bool kBaselineByteShuffle = true;
+#endif
 
 // A picture row step of 32 bytes where the target has 32-byte registers;
 // whatever is left over goes 16 bytes at a time.
-template <int Width, bool Overlay>
+template <int Width, bool Overlay, bool ByteShuffle = true>
 [[gnu::always_inline]] inline void reversedBody(uint8_t* out, const uint8_t* last, int count)
 {
     int k = 0;
@@ -170,7 +197,7 @@ template <int Width, bool Overlay>
         }
     }
     for (; k < count; k += 16) {
-        Bytes16 v = loadReversed16(last - k);
+        Bytes16 v = loadReversed16<ByteShuffle>(last - k);
         if constexpr (Overlay)
             v = merge16(v, load16(out + k));
         store16(out + k, v);
@@ -200,12 +227,12 @@ template <int Width, bool Overlay>
 
 void copyReversedVector(uint8_t* out, const uint8_t* last, int count)
 {
-    reversedBody<16, false>(out, last, count);
+    reversedBody<16, false, kBaselineByteShuffle>(out, last, count);
 }
 
 void overlayReversedVector(uint8_t* out, const uint8_t* last, int count)
 {
-    reversedBody<16, true>(out, last, count);
+    reversedBody<16, true, kBaselineByteShuffle>(out, last, count);
 }
 
 void mergeRowsVector(uint8_t* row, const uint8_t* sprite, int first, int last)

@@ -9,6 +9,8 @@ void drawFrameBackdrop();
 // per cell and every vanishing cell with the vanish clock, which may start the
 // vanish sound.
 void drawAndAdvanceCells();
+// The two above in one pass, with the same result.
+void drawBackdropAndCells();
 // The two clocks move on once more after the cell pass.
 void advanceFrameClocks();
 // While the game runs: the falling piece and the next-colour preview.

@@ -178,8 +178,7 @@ void drawBestScores()
 
 void runGameFrame()
 {
-    drawFrameBackdrop();
-    drawAndAdvanceCells();
+    drawBackdropAndCells();
     advanceFrameClocks();
     if (game.gameOver == 0) {
         advanceFall();

@@ -132,6 +132,11 @@ void scaleRect(const uint8_t* image, const PixelRect& rect, int scale, const uin
 bool Presenter::open(SDL_Window* window, const PresenterChoice& choice)
 {
     window_ = window;
+    // Both the host's own way and SDL's software renderer draw into the
+    // window surface, behind which SDL would otherwise put an accelerated
+    // renderer: on most machines without a GPU, OpenGL in software. SDL's
+    // own variable for that still decides when it is set.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (choice.surface) {
         if (openSurface())
             return ready_ = true;
@@ -148,10 +153,6 @@ bool Presenter::open(SDL_Window* window, const PresenterChoice& choice)
 
 bool Presenter::openSurface()
 {
-    // SDL would otherwise put an accelerated renderer behind the surface,
-    // which on most machines without a GPU is OpenGL in software. Its own
-    // variable for that still decides when it is set.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s)
         return false;

@@ -138,6 +138,36 @@ TEST_P(PictureCopies, MatchThePairingEverywhere)
     }
 }
 
+// Bands in any order, overlapping or reaching past the backdrop's rows, add
+// up to the whole backdrop and touch nothing else.
+TEST_P(PictureCopies, BackdropInBandsIsTheBackdrop)
+{
+    const std::vector<uint8_t> pic = randomBytes(kPictureBytes, 4, 30);
+    fillBuffer(7);
+    drawBackdrop(pic.data());
+    const std::vector<uint8_t> whole(backBuffer, backBuffer + kBufferBytes);
+    const std::vector<std::vector<std::pair<int, int>>> splits = {
+        {{0, 335}},
+        {{7, 57}, {58, 81}, {82, 249}, {250, 269}},
+        {{250, 400}, {-20, 8}, {9, 9}, {10, 249}},
+        {{100, 50}, {7, 269}},
+        {{-5, 6}, {270, 335}, {7, 100}, {90, 269}},
+    };
+    for (const auto& bands : splits) {
+        fillBuffer(7);
+        for (auto [top, bottom] : bands)
+            drawBackdropRows(pic.data(), top, bottom);
+        ASSERT_TRUE(firstDifference(whole).empty()) << "bands from " << bands[0].first << ": "
+                                                    << firstDifference(whole);
+    }
+    fillBuffer(7);
+    drawBackdropRows(pic.data(), 270, 335);
+    drawBackdropRows(pic.data(), 0, 6);
+    drawBackdropRows(pic.data(), 100, 50);
+    const std::vector<uint8_t> untouched(kBufferBytes, 7);
+    EXPECT_TRUE(firstDifference(untouched).empty()) << firstDifference(untouched);
+}
+
 TEST_P(PictureCopies, CornerPairings)
 {
     const std::vector<uint8_t> byColumn = makePicture([](int px, int) { return px; });

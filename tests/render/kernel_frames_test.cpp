@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
+#include "render/frame.h"
 #include "shell/screens.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/kernel_sets.h"
@@ -71,3 +72,37 @@ TEST_P(KernelFrames, AreTheBytesThePlainLoopsDraw)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelFrames, ::testing::Values("vector", "ssse3", "avx2"), kernelSetName);
+
+// The backdrop and the cell pass in one banded pass leave the buffer, the
+// game's state and the sounds just as the two steps one after the other do.
+TEST(FusedCellPass, EqualsTheBackdropThenTheCells)
+{
+    std::mt19937 rng(3);
+    for (int well = 0; well < 40; ++well) {
+        installFakeHost();
+        for (int j = 0; j < kPlayfieldCells; ++j) {
+            const unsigned roll = rng() % 12;
+            game.playfield[j] = roll < 6 ? static_cast<CellCode>(roll) : roll < 9 ? kEmpty : static_cast<CellCode>(6 + rng() % 249);
+        }
+        game.christmas = static_cast<uint8_t>(rng() % 2);
+        game.backdropIndex = static_cast<uint8_t>(rng() % 5);
+        game.idleClock = static_cast<int32_t>(rng());
+        game.bobClock = static_cast<int32_t>(rng());
+        game.vanishClock = static_cast<int32_t>(rng() % 34);
+        const GameState start = game;
+        std::memset(backBuffer, 9, kBufferBytes);
+        drawFrameBackdrop();
+        drawAndAdvanceCells();
+        const std::string apart(reinterpret_cast<const char*>(backBuffer), kBufferBytes);
+        const GameState after = game;
+        const size_t sounds = fakeHost().sounds.size();
+
+        installFakeHost();
+        game = start;
+        std::memset(backBuffer, 9, kBufferBytes);
+        drawBackdropAndCells();
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(backBuffer), kBufferBytes), apart) << "well " << well;
+        ASSERT_EQ(std::memcmp(&game, &after, sizeof game), 0) << "well " << well;
+        ASSERT_EQ(fakeHost().sounds.size(), sounds) << "well " << well;
+    }
+}
