@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,31 +11,13 @@
 #include <cstring>
 
 #include "platform/desktop/replay_recorder.h"
+#include "platform/desktop/xdg_dirs.h"
+#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 
 constexpr int kSameSecondLimit = 100;
 constexpr size_t kStemLength = 19;  // 2026-12-18T17-39-46
-
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int makeFolders(const std::string& folder)
-{
-    if (isFolder(folder))
-        return 0;
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/')
-            continue;
-        const std::string prefix = folder.substr(0, at);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    return isFolder(folder) ? 0 : ENOTDIR;
-}
 
 bool digitsAt(const std::string& name, size_t at, size_t count)
 {
@@ -75,24 +56,8 @@ bool runOrder(const std::string& name, std::string& stem, int& n)
 
 std::string defaultReplayFolder()
 {
-    const char* stateHome = std::getenv("XDG_STATE_HOME");
-    std::string base;
-    // The XDG rules ignore a relative XDG_STATE_HOME.
-    if (stateHome && stateHome[0] == '/') {
-        base = stateHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd* user = ::getpwuid(::getuid());
-            home = user ? user->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/')
-            return {};
-        base = std::string(home) + "/.local/state";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/wobblix/replays";
+    const std::string base = xdgFolder("XDG_STATE_HOME", ".local/state");
+    return base.empty() ? base : base + "/wobblix/replays";
 }
 
 std::string replayStem(const std::tm& local)
@@ -109,7 +74,7 @@ NewReplayFile createReplayFile(const std::string& folder, const std::tm& local)
         out.error = "no folder for replays (HOME is not set)";
         return out;
     }
-    if (const int error = makeFolders(folder)) {
+    if (const int error = makeFolders(folder, 0700)) {
         out.error = folder + ": " + std::strerror(error);
         return out;
     }

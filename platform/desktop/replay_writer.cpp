@@ -9,6 +9,7 @@
 
 #include "platform/desktop/replay_folder.h"
 #include "shell/score_file.h"
+#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 
@@ -20,22 +21,6 @@ std::string localTimeText(const std::tm& local)
     char text[40];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
     return text;
-}
-
-bool writeAllAt(int fd, const char* data, size_t size, off_t at, bool append)
-{
-    while (size > 0) {
-        const ssize_t n = append ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-        at += n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -110,7 +95,7 @@ void ReplayWriter::flush()
     const std::string text = recorder_.take();
     if (text.empty() || !recording())
         return;
-    if (!writeAllAt(fd_, text.data(), text.size(), 0, true)) {
+    if (!writeAll(fd_, text.data(), text.size())) {
         fail(errno);
         return;
     }
@@ -131,7 +116,7 @@ void ReplayWriter::markNewBest()
     std::memcpy(bestScore_, score, sizeof score);
     const size_t at = recorder_.bestScoreOffset();
     // The header went out with the first flush; if that failed there is no file.
-    if (!writeAllAt(fd_, bestScore_, kScoreDigits, static_cast<off_t>(at), false))
+    if (!writeAllAt(fd_, bestScore_, kScoreDigits, static_cast<off_t>(at)))
         fail(errno);
 }
 

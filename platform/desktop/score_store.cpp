@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,106 +11,14 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/desktop/xdg_dirs.h"
+#include "tools/asset_compiler/file_writes.h"
+
 namespace {
 
 constexpr size_t kReadLimit = 199;  // bytes beyond these are never used
-constexpr int kTempAttempts = 64;
 
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// mkdir -p, with every folder it makes private to the user as the XDG rules
-// ask. Answers 0 or the errno of the step that failed.
-int makeFolders(const std::string& folder)
-{
-    if (isFolder(folder))
-        return 0;
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/')
-            continue;
-        const std::string prefix = folder.substr(0, at);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    return isFolder(folder) ? 0 : ENOTDIR;
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-int syncFile(int fd)
-{
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
-constexpr char kTempMark[] = ".tmp-";
-constexpr size_t kTempSuffix = 8;
 constexpr time_t kStaleSeconds = 60;
-
-std::string tempName(const std::string& name)
-{
-    static unsigned counter = 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
-                   (static_cast<uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
-    for (size_t i = 0; i < kTempSuffix; ++i) {
-        suffix += kChars[mix % 36];
-        mix /= 36;
-    }
-    // Hidden, and never the name a load looks for.
-    return "." + name + kTempMark + suffix;
-}
-
-bool isTempName(const char* entry, const std::string& name)
-{
-    const std::string prefix = "." + name + kTempMark;
-    const size_t length = std::strlen(entry);
-    if (length != prefix.size() + kTempSuffix || prefix.compare(0, prefix.size(), entry, prefix.size()) != 0)
-        return false;
-    for (const char* c = entry + prefix.size(); *c; ++c) {
-        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')))
-            return false;
-    }
-    return true;
-}
 
 // A save killed before its rename leaves its temporary file behind. Removes
 // ours that are old enough that no save can still be writing them; a save
@@ -129,7 +36,7 @@ void removeStaleTemps(int dir, const std::string& name)
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     while (const dirent* entry = ::readdir(listing)) {
-        if (!isTempName(entry->d_name, name))
+        if (!isTemporaryName(entry->d_name, name))
             continue;
         struct stat st {};
         if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
@@ -150,13 +57,6 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    // Closes now and answers 0 or the errno of the close. A close interrupted
-    // by a signal has still released the descriptor, so it is not retried.
-    int close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return fd >= 0 && ::close(fd) != 0 && errno != EINTR ? errno : 0;
-    }
 
 private:
     int fd_;
@@ -168,24 +68,8 @@ ScoreStore::ScoreStore(std::string path) : path_(std::move(path)) {}
 
 std::string ScoreStore::defaultPath()
 {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (dataHome && dataHome[0] == '/') {
-        base = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd* user = ::getpwuid(::getuid());
-            home = user ? user->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/')
-            return {};
-        base = std::string(home) + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/wobblix/Wobblix.dat";
+    const std::string base = xdgFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? base : base + "/wobblix/Wobblix.dat";
 }
 
 bool ScoreStore::fail(const std::string& where, int error)
@@ -296,7 +180,7 @@ bool ScoreStore::commit()
     const std::string name = nameOf(path_);
     if (name.empty())
         return fail(path_, EISDIR);
-    if (const int error = makeFolders(folder))
+    if (const int error = makeFolders(folder, 0700))
         return fail(folder, error);
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
@@ -310,40 +194,9 @@ bool ScoreStore::commit()
     }
     removeStaleTemps(dir.get(), name);
 
-    std::string temp;
-    int fdValue = -1;
-    if (const int error = fault(Step::CreateTemp))
-        return fail(folder, error);
-    for (int attempt = 0; attempt < kTempAttempts && fdValue < 0; ++attempt) {
-        temp = tempName(name);
-        // O_EXCL with O_NOFOLLOW: a new file of our own, never an existing
-        // one or a link; mode 0600 keeps it private.
-        fdValue = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fdValue < 0 && errno != EEXIST)
-            return fail(folder, errno);
-    }
-    if (fdValue < 0)
-        return fail(folder, EEXIST);
-    Fd file(fdValue);
-
-    auto abandon = [&](int error) {
-        file.close();
-        ::unlinkat(dir.get(), temp.c_str(), 0);
-        return fail(path_, error);
-    };
-    if (int error = fault(Step::Write); error || !writeAll(file.get(), bytes_.data(), bytes_.size()))
-        return abandon(error ? error : errno);
-    if (int error = fault(Step::Flush); error || (error = syncFile(file.get())))
-        return abandon(error);
-    if (const int error = file.close())
-        return abandon(error);
-    // renameat replaces whatever has the file's name without following it,
-    // should a link have slipped in since the test above.
-    if (int error = fault(Step::Rename);
-        error || ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0)
-        return abandon(error ? error : errno);
-    // The new name is only durable once the folder is flushed too. If that
-    // fails the new file is already in place, so the save still counts.
-    syncFile(dir.get());
+    const std::string_view bytes(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+    const ReplaceResult result = replaceInFolder(dir.get(), name, bytes, faultHook_);
+    if (result.error != 0)
+        return fail(result.creatingTemp ? folder : path_, result.error);
     return true;
 }

@@ -6,9 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "tools/asset_compiler/file_writes.h"
 
 class ScoreStore {
 public:
@@ -40,8 +41,8 @@ public:
     // The steps of a commit, for tests that make one of them fail or stop
     // the process there. The hook answers 0 to go on, or an errno value that
     // the step then fails with.
-    enum class Step { CreateTemp, Write, Flush, Rename };
-    void setFaultHook(std::function<int(Step)> hook) { faultHook_ = std::move(hook); }
+    using Step = ReplaceStep;
+    void setFaultHook(ReplaceFaults hook) { faultHook_ = std::move(hook); }
 
     // Where the game keeps its scores by default:
     // $XDG_DATA_HOME/wobblix/Wobblix.dat, else ~/.local/share/wobblix/Wobblix.dat.
@@ -52,7 +53,6 @@ private:
     enum class Mode { Closed, Reading, Writing };
     bool fail(const std::string& where, int error);
     bool cannotRead(int error);
-    int fault(Step step) const { return faultHook_ ? faultHook_(step) : 0; }
     bool commit();
 
     std::string path_;
@@ -61,5 +61,5 @@ private:
     size_t readAt_ = 0;
     std::string error_;
     std::string refusal_;
-    std::function<int(Step)> faultHook_;
+    ReplaceFaults faultHook_;
 };

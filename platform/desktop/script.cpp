@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "game/game_state.h"
+#include "platform/desktop/hex_digit.h"
 
 namespace {
 
@@ -68,17 +69,6 @@ std::optional<long long> parseDecimal(std::string_view text, bool allowNegative)
         value = value * 10 + (text[at] - '0');
     }
     return negative ? -value : value;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string quoted(std::string_view word)

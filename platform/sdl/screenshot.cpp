@@ -1,6 +1,5 @@
 #include "platform/sdl/screenshot.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,20 +7,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/desktop/atomic_file.h"
+#include "platform/desktop/xdg_dirs.h"
 #include "shell/window.h"
+#include "tools/asset_compiler/file_writes.h"
 #include "tools/asset_compiler/png_io.h"
 
 namespace {
-
-std::string homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    const passwd* user = ::getpwuid(::getuid());
-    return user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : "";
-}
 
 std::string withoutTrailingSlashes(std::string path)
 {
@@ -34,9 +25,7 @@ std::string withoutTrailingSlashes(std::string path)
 // absolute path, in double quotes, with backslash escapes.
 std::string picturesFromUserDirs(const std::string& home)
 {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = configHome && configHome[0] == '/' ? std::string(configHome) : home + "/.config";
-    std::ifstream file(config + "/user-dirs.dirs");
+    std::ifstream file(xdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
     std::string line;
     std::string found;
     while (std::getline(file, line)) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <ini.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/desktop/atomic_file.h"
+#include "platform/desktop/xdg_dirs.h"
+#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 
@@ -216,15 +216,6 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-std::string homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    const passwd* user = ::getpwuid(::getuid());
-    return user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : "";
-}
-
 }  // namespace
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path))
@@ -235,20 +226,8 @@ SettingsFile::SettingsFile(std::string path) : path_(std::move(path))
 
 std::string SettingsFile::defaultPath()
 {
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (configHome && configHome[0] == '/') {
-        base = configHome;
-    } else {
-        const std::string home = homeFolder();
-        if (home.empty())
-            return {};
-        base = home + "/.config";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/wobblix/settings.ini";
+    const std::string base = xdgFolder("XDG_CONFIG_HOME", ".config");
+    return base.empty() ? base : base + "/wobblix/settings.ini";
 }
 
 Settings SettingsFile::load(std::vector<std::string>& complaints)

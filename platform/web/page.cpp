@@ -1,5 +1,6 @@
 #include "platform/web/page.h"
 
+#include "platform/desktop/hex_digit.h"
 #include "platform/desktop/key_table.h"
 
 namespace {
@@ -10,17 +11,6 @@ constexpr uint8_t kAlt = 0x12;
 constexpr uint8_t kCtrl = 0x11;
 constexpr uint8_t kLeftMeta = 0x5B;
 constexpr uint8_t kRightMeta = 0x5C;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 KeyRoute routeDown(const PageState& page, const PageKey& key, uint8_t code)
 {

@@ -14,42 +14,8 @@ game=$1
 sim=$2
 probe=$3
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
-note() { echo "-- $*"; }
-
-for tool in Xvfb xdotool xwd convert compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# --- The X server --------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb cannot run here: $(head -c 300 "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_DATA_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
+. "$(dirname "$0")/x_display.sh"
 export XDG_CONFIG_HOME=$work/config XDG_PICTURES_DIR=$work/pictures WOBBLIX_TICK_COUNT_FILE=$work/ticks
-scores=$XDG_DATA_HOME/wobblix/Wobblix.dat
 
 # --- What each static screen must look like ----------------------------------
 cat >"$work/screens.sim" <<EOF
@@ -75,7 +41,6 @@ EOF
 "$sim" "$work/screens.sim" || fail "the sim could not make the reference shots"
 
 # --- Helpers -------------------------------------------------------------------
-window=
 scale=
 
 launch=()  # what the game is started under, if anything
@@ -83,14 +48,7 @@ game_args=()  # options for the game, if any
 start_game() {
   "${launch[@]}" "$game" "${game_args[@]}" "$@" 2>"$work/game.err" &
   game_pid=$!
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Wobblix V3\.1$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start-up: $(cat "$work/game.err")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window within 10 s"
+  find_window "Wobblix V3\\.1" "$game_pid" "$work/game.err"
   local width height
   eval "$(xdotool getwindowgeometry --shell "$window")"
   width=$WIDTH
@@ -105,18 +63,13 @@ start_game() {
 
 # Pixels that differ between the window now and a reference shot.
 differing() {
-  xwd -silent -id "$window" 2>/dev/null | convert xwd:- "png:$work/now.png" 2>/dev/null || { echo 999999; return; }
+  shot "$work/now.png" || { echo 999999; return; }
   compare -metric AE "$work/now.png" "$work/$1-x$scale.png" null: 2>&1 | cut -d' ' -f1
 }
 
 # The timer messages the game has been given so far.
 ticks() {
   cat "$WOBBLIX_TICK_COUNT_FILE" 2>/dev/null || echo 0
-}
-
-# Real key events (XTEST) to the focused window.
-press() {
-  xdotool windowfocus --sync "$window" key "$1"
 }
 
 shows() {
@@ -148,17 +101,8 @@ leave() {
 
 # Waits for the game to end; sets `code`.
 wait_for_end() {
-  code=
-  for _ in $(seq 100); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      wait "$game_pid"
-      code=$?
-      game_pid=
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the game did not end within 10 s of $1"
+  wait_for_pid "$game_pid" 10 "$1"
+  game_pid=
 }
 
 into_a_game() {
@@ -185,9 +129,9 @@ elapsed=$((($(date +%s%N) - before) / 1000000))
 [ "$elapsed" -lt 3000 ] || fail "the second start took $elapsed ms"
 [ "$(xdotool search --name '^Wobblix V3\.1$' | wc -l)" -eq 1 ] || fail "a second window appeared"
 kill -0 "$game_pid" 2>/dev/null || fail "the second start ended the first"
-xwd -silent -id "$window" | convert xwd:- "png:$work/a.png"
+shot "$work/a.png"
 sleep 0.3
-xwd -silent -id "$window" | convert xwd:- "png:$work/b.png"
+shot "$work/b.png"
 [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
   fail "the game stood still after the second start"
 

@@ -15,81 +15,13 @@ game=$1
 sim=$2
 probe=$3
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
-note() { echo "-- $*"; }
-
-for tool in Xvfb xdotool xprop xwd convert compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb cannot run here: $(head -c 300 "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_DATA_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw
-scores=$XDG_DATA_HOME/wobblix/Wobblix.dat
+. "$(dirname "$0")/x_display.sh" xprop
+export XDG_STATE_HOME=$work/state
 replays=$XDG_STATE_HOME/wobblix/replays
 
 # --- Helpers -------------------------------------------------------------------
-# Waits for a window whose title is exactly NAME; sets `window`.
-find_window() {
-  local name=$1 pid=$2
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --name "^$name\$" 2>/dev/null | head -1)
-    [ -n "$window" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-    sleep 0.1
-  done
-  fail "no window named '$name' within 10 s"
-}
-
 title() {
   xprop -id "$window" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
-}
-
-press() {
-  xdotool windowfocus --sync "$window" key "$1" 2>/dev/null
-}
-
-shot() {
-  xwd -silent -id "$window" 2>/dev/null | convert xwd:- "png:$1" 2>/dev/null
-}
-
-# Waits for PID to end within SECONDS; sets `code`.
-wait_for_end() {
-  local pid=$1 seconds=$2
-  code=
-  for _ in $(seq $((seconds * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      code=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "pid $pid did not end within $seconds s"
 }
 
 # --- 1: a run played and recorded ---------------------------------------------
@@ -97,7 +29,7 @@ note "a run: the menus by key, game type 2, a game steered to its end, the best 
 "$game" 2>"$work/game.err" &
 game_pid=$!
 pids+=("$game_pid")
-find_window "Wobblix V3\\.1" "$game_pid"
+find_window "Wobblix V3\\.1" "$game_pid" "$work/game.err"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 scale=$((WIDTH / 240))
 # Each picture screen takes a key once it has been up for 0.4 s.
@@ -116,7 +48,7 @@ done
 [ -f "$scores" ] || fail "no game ended within 150 s"
 sleep 0.5
 xdotool mousemove --window "$window" $((120 * scale)) $((148 * scale)) click 1
-wait_for_end "$game_pid" 10
+wait_for_pid "$game_pid" 10
 [ "$code" -eq 0 ] || fail "the tap ended the game with $code"
 [ -s "$work/game.err" ] && fail "the game wrote to stderr: $(cat "$work/game.err")"
 
@@ -179,7 +111,7 @@ shot "$work/now.png"
 differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
 [ "$differ" = 0 ] || fail "the replay ended on another picture than the sim's ($differ pixels differ)"
 press q
-wait_for_end "$watch_pid" 10
+wait_for_pid "$watch_pid" 10
 [ "$code" -eq 0 ] || fail "watching ended with $code: $(cat "$work/watch.err")"
 [ "$(cat "$work/watch.err")" = "wobblix: the replay is over and its 3 checks hold" ] ||
   fail "watching said: $(cat "$work/watch.err")"
@@ -195,12 +127,12 @@ pids+=("$closed_pid")
 find_window "Wobblix V3\\.1 - replay" "$closed_pid"
 sleep 1
 "$probe" close "$window" || fail "could not send the close request"
-wait_for_end "$closed_pid" 10
+wait_for_pid "$closed_pid" 10
 [ "$code" -eq 0 ] || fail "closing a replay half-way ended with $code"
 [ -s "$work/closed.err" ] && fail "closing a replay half-way said: $(cat "$work/closed.err")"
 window=$other_window
 "$probe" close "$window"
-wait_for_end "$other_pid" 10
+wait_for_pid "$other_pid" 10
 
 note "a replay that is not a script is refused before any window, in the sim's words"
 { head -5 "$replay"; echo "tick 10"; echo "down lefty"; } >"$work/bad.wob"
@@ -237,7 +169,7 @@ find_window "Wobblix V3\\.1" "$nofolder_pid"
 sleep 1.5
 kill -0 "$nofolder_pid" 2>/dev/null || fail "the game ended without a replay folder"
 kill -TERM "$nofolder_pid"
-wait_for_end "$nofolder_pid" 10
+wait_for_pid "$nofolder_pid" 10
 [ "$code" -eq 0 ] || fail "the game without a replay folder ended with $code"
 [ "$(cat "$work/nofolder.err")" = \
   "wobblix: replays are not recorded: $work/not-a-folder/wobblix/replays: Not a directory" ] ||

@@ -21,6 +21,7 @@
 #include "seam/host.h"
 #include "shell/app.h"
 #include "shell/window.h"
+#include "tests/fuzz/quiet_host.h"
 
 namespace {
 
@@ -30,28 +31,6 @@ uint8_t window[kWindowPixels];
 bool drawingContext = true;
 bool quitPosted = false;
 
-bool no()
-{
-    return false;
-}
-bool yes()
-{
-    return true;
-}
-int one()
-{
-    return 1;
-}
-void nothing() {}
-void setTimer(uint32_t) {}
-int getMessage(Message*)
-{
-    return 0;
-}
-intptr_t defaultProcessing(const Message&)
-{
-    return 0;
-}
 void postQuit(int)
 {
     quitPosted = true;
@@ -64,37 +43,19 @@ void copyToWindow(const uint8_t* buffer, int x, int y, int w, int h)
 {
     copyBufferToWindow(window, buffer, x, y, w, h);
 }
-void playSound(const char*, bool) {}
 bool openScore(ScoreFileMode mode)
 {
     return mode == ScoreFileMode::Write;  // no file to load; saves go nowhere
 }
-int readScore()
-{
-    return -1;
-}
-void writeScore(uint8_t) {}
 
-const Host kHost = {
-    .findRunningInstance = no,
-    .registerWindowClass = yes,
-    .createWindow = yes,
-    .checkWindow = one,
-    .showWindow = nothing,
-    .updateWindow = nothing,
-    .setTimer = setTimer,
-    .getMessage = getMessage,
-    .defaultProcessing = defaultProcessing,
-    .postQuit = postQuit,
-    .getDrawingContext = getDrawingContext,
-    .releaseDrawingContext = nothing,
-    .copyToWindow = copyToWindow,
-    .playSound = playSound,
-    .openScoreFile = openScore,
-    .readScoreByte = readScore,
-    .writeScoreByte = writeScore,
-    .closeScoreFile = nothing,
-};
+const Host kHost = [] {
+    Host host = quietHost();
+    host.postQuit = postQuit;
+    host.getDrawingContext = getDrawingContext;
+    host.copyToWindow = copyToWindow;
+    host.openScoreFile = openScore;
+    return host;
+}();
 
 // --- The fields and their extremes --------------------------------------------
 

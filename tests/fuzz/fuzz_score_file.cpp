@@ -14,6 +14,7 @@
 #include "seam/host.h"
 #include "shell/score_file.h"
 #include "render/text.h"
+#include "tests/fuzz/quiet_host.h"
 
 namespace {
 
@@ -39,35 +40,13 @@ void writeScore(uint8_t byte)
     if (writtenCount <= kScoreBlockBytes)
         written[writtenCount++] = byte;
 }
-bool no()
-{
-    return false;
-}
-bool yes()
-{
-    return true;
-}
-int one()
-{
-    return 1;
-}
-void nothing() {}
-void setTimer(uint32_t) {}
-int getMessage(Message*)
-{
-    return 0;
-}
-intptr_t defaultProcessing(const Message&)
-{
-    return 0;
-}
-void postQuit(int) {}
-void copyToWindow(const uint8_t*, int, int, int, int) {}
-void playSound(const char*, bool) {}
-
-const Host kHost = {no,       yes,         yes,      one,     nothing,     nothing,   setTimer,
-                    getMessage, defaultProcessing, postQuit, yes,     nothing,     copyToWindow, playSound,
-                    openScore, readScore,  writeScore, nothing};
+const Host kHost = [] {
+    Host host = quietHost();
+    host.openScoreFile = openScore;
+    host.readScoreByte = readScore;
+    host.writeScoreByte = writeScore;
+    return host;
+}();
 
 void check(bool condition)
 {

@@ -9,23 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/asset_compiler/file_writes.h"
+
 namespace {
 
 constexpr int kMostLinks = 40;  // as many as the kernel follows
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Follows links from `path` to the name the last one points at, which need
 // not exist yet. 0, or the errno that stopped it.
