@@ -12,66 +12,29 @@ set -u
 game=$1
 sim=$2
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
-note() { echo "-- $*"; }
-
-for tool in Xvfb xdotool xwd convert compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x1400x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb cannot run here: $(head -c 300 "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR=$work/run SDL_AUDIODRIVER=dummy
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/x_display.sh"
 
 printf 'tick 11\npress space\ntick 1\nshot %s/title.png\ntick 10\npress space\ntick 11\npress space\ntick 11\ndown left\ntick 1\nshot %s/theme.png\n' \
   "$work" "$work" | "$sim" - || fail "the sim could not make the reference shots"
-for s in 3 4; do
+for s in 2 3; do
   for name in title theme; do
     convert "$work/$name.png" -sample "$((s * 100))%" "$work/$name-x$s.png"
   done
 done
-convert "$work/theme-x4.png" -background black -gravity center -extent 1000x1250 "$work/theme-odd.png"
+convert "$work/theme-x3.png" -background black -gravity center -extent 800x950 "$work/theme-odd.png"
 
-window=
 start_game() {
   rm -rf "$work/home"
   mkdir -p "$work/home"
   env HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_STATE_HOME="$work/home/state" \
-    XDG_CONFIG_HOME="$work/home/config" "$@" "$game" --no-record --scale 3 ${args[@]+"${args[@]}"} \
+    XDG_CONFIG_HOME="$work/home/config" "$@" "$game" --no-record --scale 2 ${args[@]+"${args[@]}"} \
     2>"$work/game.err" &
   game_pid=$!
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Wobblix V3\.1$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start-up: $(cat "$work/game.err")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window within 10 s"
+  find_window "Wobblix V3\\.1" "$game_pid" "$work/game.err"
 }
 
 differing() {
-  xwd -silent -id "$window" 2>/dev/null | convert xwd:- "png:$work/now.png" 2>/dev/null || { echo 999999; return; }
+  shot "$work/now.png" || { echo 999999; return; }
   compare -metric AE "$work/now.png" "$1" null: 2>&1 | cut -d' ' -f1
 }
 
@@ -81,7 +44,7 @@ reach() {
   for _ in $(seq 100); do
     [ "$(differing "$picture")" = 0 ] && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing $(basename "$picture")"
-    [ -n "$key" ] && xdotool windowfocus --sync "$window" key "$key"
+    [ -n "$key" ] && press "$key"
     sleep 0.1
   done
   fail "the window never showed $(basename "$picture") exactly ($(differing "$picture") pixels differ)"
@@ -108,8 +71,8 @@ for way in default "--renderer software" "SDL_RENDER_DRIVER=software"; do
   *=*) envs=("$way") ;;
   esac
   start_game ${envs[@]+"${envs[@]}"}
-  reach "$work/title-x3.png" space
-  reach "$work/theme-x3.png" Left
+  reach "$work/title-x2.png" space
+  reach "$work/theme-x2.png" Left
   no_graphics_driver
   stop_game
 done
@@ -117,19 +80,19 @@ done
 note "--renderer opengl: the same pictures"
 args=(--renderer opengl)
 start_game
-reach "$work/title-x3.png" space
-reach "$work/theme-x3.png" space
+reach "$work/title-x2.png" space
+reach "$work/theme-x2.png" Left
 stop_game
 
 note "a larger window shows the picture at the new whole factor, centred on black"
 args=()
 start_game
-reach "$work/title-x3.png" space
-reach "$work/theme-x3.png" space
+reach "$work/title-x2.png" space
+reach "$work/theme-x2.png" Left
 xdotool windowmove --sync "$window" 0 0
-xdotool windowsize --sync "$window" 960 1184
-reach "$work/theme-x4.png"
-xdotool windowsize --sync "$window" 1000 1250
+xdotool windowsize --sync "$window" 720 888
+reach "$work/theme-x3.png"
+xdotool windowsize --sync "$window" 800 950
 reach "$work/theme-odd.png"
 stop_game
 [ -s "$work/game.err" ] && fail "the game wrote to stderr: $(cat "$work/game.err")"
