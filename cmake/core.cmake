@@ -52,6 +52,14 @@ function(wobblix_add_core target)
   target_include_directories(${target} BEFORE PRIVATE ${WOBBLIX_ROOT}/cmake/core-only)
   target_compile_options(${target} PRIVATE ${arg_OPTIONS} -fno-exceptions -fno-rtti
     $<$<NOT:$<CONFIG:Debug>>:-O3>)
+  # The copies' inner loops are a few instructions each; one that straddles
+  # two 64-byte blocks of code runs a tenth slower on some CPUs, and where it
+  # lands changes with every edit elsewhere.
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-falign-loops=64 WOBBLIX_HAVE_ALIGN_LOOPS)
+  if(WOBBLIX_HAVE_ALIGN_LOOPS)
+    set_source_files_properties(${WOBBLIX_ROOT}/render/blit_kernels.cpp PROPERTIES COMPILE_OPTIONS -falign-loops=64)
+  endif()
   if(WOBBLIX_PLAIN_BLITS)
     target_compile_definitions(${target} PUBLIC WOBBLIX_PLAIN_BLITS)
   endif()
