@@ -13,18 +13,6 @@ std::string keyCode(uintptr_t wParam)
 
 }  // namespace
 
-std::string blockHex(const uint8_t (&block)[kScoreBlockBytes])
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * kScoreBlockBytes);
-    for (uint8_t b : block) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
-
 void ReplayRecorder::begin(const std::string& program, const std::string& startedAt,
                            const uint8_t (&block)[kScoreBlockBytes])
 {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "game/game_state.h"
+#include "platform/desktop/state_keys.h"
 #include "seam/host.h"
 
 class ReplayRecorder {
@@ -64,5 +65,3 @@ private:
     size_t bestScoreOffset_ = 0;
 };
 
-// The 199 bytes as 398 lower-case hex digits, as the sim writes them.
-std::string blockHex(const uint8_t (&block)[kScoreBlockBytes]);

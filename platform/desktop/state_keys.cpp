@@ -185,9 +185,14 @@ std::string codeUnitsJson(const char16_t* units, int count)
 
 std::string scoreBlockHex()
 {
-    static const char kDigits[] = "0123456789abcdef";
     uint8_t block[kScoreBlockBytes];
     highScoreBlock(block);
+    return blockHex(block);
+}
+
+std::string blockHex(const uint8_t (&block)[kScoreBlockBytes])
+{
+    static const char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(2 * kScoreBlockBytes);
     for (uint8_t b : block) {

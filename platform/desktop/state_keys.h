@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_state.h"
+
 enum class KeyType : uint8_t {
     // Game fields, as the game declares them.
     Int8,
@@ -67,8 +69,10 @@ void numericRange(const StateKey& key, long long& low, long long& high);
 std::string codeUnitsJson(const char16_t* units, int count);
 
 // The 199 bytes of the best-scores table and trailer as 398 lower-case hex
-// digits, and back (the text already checked).
+// digits, and back (the text already checked): those the game holds, or
+// any such block.
 std::string scoreBlockHex();
+std::string blockHex(const uint8_t (&block)[kScoreBlockBytes]);
 void setScoreBlockHex(std::string_view hex);
 
 // Runs a setup command of a script (Op::Set .. Op::SetLevel) on `game`.
