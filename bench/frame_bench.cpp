@@ -19,18 +19,23 @@
 
 namespace {
 
+// One copy of the buffer that the compiler may not drop or fold.
+void copyBuffer(std::vector<uint8_t>& to, const std::vector<uint8_t>& from)
+{
+    uint8_t* out = to.data();
+    const uint8_t* in = from.data();
+    benchmark::DoNotOptimize(out);
+    benchmark::DoNotOptimize(in);
+    std::memcpy(out, in, kBufferBytes);
+    benchmark::ClobberMemory();
+}
+
 void BM_Memcpy80640(benchmark::State& state)
 {
     std::vector<uint8_t> from(kBufferBytes, 7);
     std::vector<uint8_t> to(kBufferBytes);
-    for (auto _ : state) {
-        uint8_t* out = to.data();
-        const uint8_t* in = from.data();
-        benchmark::DoNotOptimize(out);
-        benchmark::DoNotOptimize(in);
-        std::memcpy(out, in, kBufferBytes);
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        copyBuffer(to, from);
     state.SetBytesProcessed(state.iterations() * kBufferBytes);
 }
 BENCHMARK(BM_Memcpy80640);
@@ -92,14 +97,8 @@ void BM_PlayingFrameOverMemcpy(benchmark::State& state)
     Clock::duration copying{}, framing{};
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        for (int i = 0; i < kRounds; ++i) {
-            uint8_t* out = to.data();
-            const uint8_t* in = from.data();
-            benchmark::DoNotOptimize(out);
-            benchmark::DoNotOptimize(in);
-            std::memcpy(out, in, kBufferBytes);
-            benchmark::ClobberMemory();
-        }
+        for (int i = 0; i < kRounds; ++i)
+            copyBuffer(to, from);
         const Clock::time_point t1 = Clock::now();
         for (int i = 0; i < kRounds; ++i) {
             game = start;

@@ -42,16 +42,22 @@ bool openWriter(ReplayWriter& writer, const Folder& folder)
     return writer.open(settings, local);
 }
 
+bool openOrSkip(benchmark::State& state, ReplayWriter& writer, const Folder& folder)
+{
+    if (openWriter(writer, folder))
+        return true;
+    state.SkipWithError("no replay file");
+    return false;
+}
+
 // A tick as the desktop hands it out: the flush rules look at the message
 // before, then the tick joins its run.
 void BM_RecordATick(benchmark::State& state)
 {
     Folder folder;
     ReplayWriter writer;
-    if (!openWriter(writer, folder)) {
-        state.SkipWithError("no replay file");
+    if (!openOrSkip(state, writer, folder))
         return;
-    }
     const Message tick{MsgTimer, 1, 0};
     for (auto _ : state) {
         writer.beforeMessage();
@@ -66,10 +72,8 @@ void BM_WriteTenSeconds(benchmark::State& state)
 {
     Folder folder;
     ReplayWriter writer;
-    if (!openWriter(writer, folder)) {
-        state.SkipWithError("no replay file");
+    if (!openOrSkip(state, writer, folder))
         return;
-    }
     const Message tick{MsgTimer, 1, 0};
     for (auto _ : state) {
         state.PauseTiming();
