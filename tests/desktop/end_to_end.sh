@@ -200,7 +200,15 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
+# The splash has long timed out by now on a busy machine: a new game starts
+# from it for the close button.
+"$probe" close "$window" || fail "could not send the close request"
+wait_for_end "the close request at the splash"
+[ "$code" -eq 0 ] || fail "the close button ended the resized game with $code"
+rm -f "$scores"
+
 note "the close button during a game saves and ends with 0"
+start_game
 into_a_game
 [ -f "$scores" ] && fail "the best scores were saved before the game ended"
 "$probe" close "$window" || fail "could not send the close request"
