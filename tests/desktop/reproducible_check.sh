@@ -22,7 +22,7 @@ build_one() {
   (cd "$src" && git ls-files -z --cached --others --exclude-standard | xargs -0 tar -cf - --no-recursion) |
     tar -xf - -C "$work/$name/src" || return 1
   cmake -S "$work/$name/src" -B "$work/$name/out-$name" -DBUILD_TESTING=OFF -DWOBBLIX_ART_TOOLS=OFF \
-    -DWOBBLIX_BENCH=OFF >"$work/$name.log" 2>&1 &&
+    -DWOBBLIX_BENCH=OFF -DWOBBLIX_BOARD=OFF >"$work/$name.log" 2>&1 &&
     cmake --build "$work/$name/out-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
     (cd "$work/$name/out-$name" && SOURCE_DATE_EPOCH=1797000000 cpack -G DEB -B "$work/$name/deb" >>"$work/$name.log" 2>&1)
 }
