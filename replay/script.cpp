@@ -413,11 +413,16 @@ Message eventMessage(const Command& command)
     }
 }
 
-std::string errorLine(const ScriptError& error)
+std::string lineAndReason(const ScriptError& error)
 {
     if (error.line <= 0)
-        return "wobblix-sim: " + error.what;
-    return "wobblix-sim: line " + std::to_string(error.line) + ": " + error.what;
+        return error.what;
+    return "line " + std::to_string(error.line) + ": " + error.what;
+}
+
+std::string errorLine(const ScriptError& error)
+{
+    return "wobblix-sim: " + lineAndReason(error);
 }
 
 namespace {

@@ -142,8 +142,10 @@ struct ScriptError {
     std::string what;
 };
 
-// "wobblix-sim: line L: what is wrong", without the newline; line 0 is the
-// script as a whole.
+// "line L: what is wrong"; line 0 is the script as a whole, and shows none.
+std::string lineAndReason(const ScriptError& error);
+// The same as the sim prints it, "wobblix-sim: line L: ...", without the
+// newline.
 std::string errorLine(const ScriptError& error);
 
 // A word from the script as an error message shows it: cut to 60

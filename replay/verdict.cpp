@@ -11,7 +11,7 @@ void watchGame(GameWatch& watch, uint64_t ticks)
     const bool playing = game.screenState == Playing;
     if (watch.playing && game.screenState == GameOver) {
         ++watch.played;
-        const BoardGame seen{
+        const VerdictGame seen{
             .gameType = game.gameType,
             .christmas = game.christmas != 0,
             .score = shownScore(game.scoreLine),
@@ -30,9 +30,9 @@ void watchGame(GameWatch& watch, uint64_t ticks)
     watch.playing = playing;
 }
 
-Verdict verdictOf(const GameWatch& watch)
+ReplayVerdict verdictOf(const GameWatch& watch)
 {
-    Verdict verdict;
+    ReplayVerdict verdict;
     verdict.played = watch.played;
     for (int mode = 0; mode < kBoardModes; ++mode) {
         if (!watch.kept[mode])
@@ -135,7 +135,7 @@ const Host kJudgingHost = {
 
 }  // namespace
 
-VerdictResult judgeCommands(const std::vector<Command>& commands)
+VerdictResult verdictOfCommands(const std::vector<Command>& commands)
 {
     judging.runner.start(commands);
     judging.watch = GameWatch{};
@@ -160,6 +160,7 @@ VerdictResult judgeCommands(const std::vector<Command>& commands)
         break;
     }
     result.verdict = verdictOf(judging.watch);
+    result.verdict.ticks = judging.runner.counters().ticks;
     if (result.verdict.count == 0) {
         result.error = ScriptError{0, "the replay holds no game with a score above zero"};
         return result;
@@ -168,16 +169,16 @@ VerdictResult judgeCommands(const std::vector<Command>& commands)
     return result;
 }
 
-VerdictResult judgeReplay(std::istream& in)
+VerdictResult verdictOfReplay(std::istream& in)
 {
     std::vector<Command> commands;
     VerdictResult result;
     if (!readReplay(in, commands, result.error))
         return result;
-    return judgeCommands(commands);
+    return verdictOfCommands(commands);
 }
 
-std::string verdictLine(const BoardGame& game)
+std::string verdictLine(const VerdictGame& game)
 {
     return "game type " + std::to_string(game.gameType) + ", " + (game.christmas ? "christmas" : "classic") +
            " well: score " + std::to_string(game.score) + ", level " + std::to_string(game.level) +

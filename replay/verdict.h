@@ -7,14 +7,19 @@
 // set of globals, and a replay from a stranger is best kept away from the
 // server):
 //
-//     std::ifstream in(path, std::ios::binary);
-//     const VerdictResult result = judgeReplay(in);
+//     #include "replay/verdict.h"
+//     std::istringstream in(replayText);        // or an std::ifstream
+//     const VerdictResult result = verdictOfReplay(in);
 //     if (result.status != VerdictStatus::Games)
-//         refuse(errorLine(result.error));        // one line, with its reason
+//         refuse(lineAndReason(result.error));   // "line L: reason"
 //     for (int i = 0; i < result.verdict.count; ++i)
-//         enter(result.verdict.games[i]);         // or print verdictLine(...)
+//         enter(result.verdict.games[i]);        // verdictLine() prints one
 //
-// judgeReplay reads the replay under the recorder's rule (replay/rule.h),
+// Link wobblix_replay. The status says which refusal it is: a failed check
+// is the replay's own proof not holding (the sim's exit 3), anything else a
+// script error (exit 2).
+//
+// verdictOfReplay reads the replay under the recorder's rule (replay/rule.h),
 // plays it on a host with no window, sound or score file, and allocates
 // nothing per message. One run at a time, on the calling thread.
 #pragma once
@@ -26,7 +31,7 @@
 
 #include "replay/script.h"
 
-struct BoardGame {
+struct VerdictGame {
     uint8_t gameType = 0;  // 1 or 2
     bool christmas = false;
     int32_t score = 0;
@@ -36,12 +41,14 @@ struct BoardGame {
 
 constexpr int kBoardModes = 4;  // game type x well
 
-struct Verdict {
+struct ReplayVerdict {
     // The kept games, in the order they were played.
-    BoardGame games[kBoardModes];
+    VerdictGame games[kBoardModes];
     int count = 0;
     // Every game seen, scored or not.
     uint64_t played = 0;
+    // The replay's ticks, all of them.
+    uint64_t ticks = 0;
 };
 
 // Follows the game as a replay plays: watchGame after every message the game
@@ -49,11 +56,11 @@ struct Verdict {
 struct GameWatch {
     bool playing = false;
     uint64_t played = 0;
-    BoardGame best[kBoardModes];
+    VerdictGame best[kBoardModes];
     bool kept[kBoardModes] = {};
 };
 void watchGame(GameWatch& watch, uint64_t ticks);
-Verdict verdictOf(const GameWatch& watch);
+ReplayVerdict verdictOf(const GameWatch& watch);
 
 enum class VerdictStatus : uint8_t {
     Games,        // at least one game to enter
@@ -65,12 +72,12 @@ struct VerdictResult {
     VerdictStatus status = VerdictStatus::Refused;
     // Why, unless Games: the line (0 for the replay as a whole) and reason.
     ScriptError error;
-    Verdict verdict;
+    ReplayVerdict verdict;
 };
 
-VerdictResult judgeReplay(std::istream& in);
+VerdictResult verdictOfReplay(std::istream& in);
 // The same for a replay read and held to the rule already.
-VerdictResult judgeCommands(const std::vector<Command>& commands);
+VerdictResult verdictOfCommands(const std::vector<Command>& commands);
 
 // "game type T, WELL well: score S, level L, ended at tick E"
-std::string verdictLine(const BoardGame& game);
+std::string verdictLine(const VerdictGame& game);

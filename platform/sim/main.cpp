@@ -287,7 +287,7 @@ int judge(const std::string& path)
             usageError("cannot open replay '" + shown(path) + "': " + std::strerror(errno));
         in = &file;
     }
-    const VerdictResult result = judgeReplay(*in);
+    const VerdictResult result = verdictOfReplay(*in);
     if (result.status != VerdictStatus::Games) {
         std::fprintf(stderr, "%s\n", errorLine(result.error).c_str());
         return result.status == VerdictStatus::CheckFailed ? 3 : 2;

@@ -288,14 +288,14 @@ TEST_F(RecordedRun, TheFileEndsWithChecksThatHoldInTheSim)
 
 TEST_F(RecordedRun, IsAReplayWhoseVerdictIsTheGamesPlayed)
 {
-    std::vector<BoardGame> games;
+    std::vector<VerdictGame> games;
     bool playing = false;
     play.gamesToPlay = 4;
     play.atEachMessage = [&] {
         if (playing && game.screenState == GameOver) {
             const std::string level{static_cast<char>(game.scoreLine[kLevelDigitsAt]),
                                     static_cast<char>(game.scoreLine[kLevelDigitsAt + 1])};
-            games.push_back(BoardGame{.gameType = game.gameType,
+            games.push_back(VerdictGame{.gameType = game.gameType,
                                       .christmas = game.christmas != 0,
                                       .score = std::stoi(scoreDigits()),
                                       .level = std::stoi(level),
@@ -308,7 +308,7 @@ TEST_F(RecordedRun, IsAReplayWhoseVerdictIsTheGamesPlayed)
     ASSERT_FALSE(kept.empty());
 
     std::istringstream in(file());
-    const VerdictResult result = judgeReplay(in);
+    const VerdictResult result = verdictOfReplay(in);
     ASSERT_EQ(result.status, VerdictStatus::Games) << errorLine(result.error);
     EXPECT_EQ(result.verdict.played, games.size());
     EXPECT_EQ(verdictLines(result.verdict), kept);

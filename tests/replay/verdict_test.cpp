@@ -80,7 +80,7 @@ TEST(GameWatch, KeepsTheBestScoredGameOfEachModeInTheOrderPlayed)
             setLevel("07");
             watchGame(watch, step.ticks);
         }
-        const Verdict verdict = verdictOf(watch);
+        const ReplayVerdict verdict = verdictOf(watch);
         EXPECT_EQ(verdict.played, c.played) << c.name;
         ASSERT_EQ(verdict.count, static_cast<int>(c.kept.size())) << c.name;
         for (int i = 0; i < verdict.count; ++i) {
@@ -91,7 +91,7 @@ TEST(GameWatch, KeepsTheBestScoredGameOfEachModeInTheOrderPlayed)
             EXPECT_EQ(verdict.games[i].endTick, c.kept[i].endTick) << c.name << " " << i;
         }
     }
-    EXPECT_EQ(verdictLine(BoardGame{.gameType = 2, .christmas = true, .score = 1234, .level = 3, .endTick = 5678}),
+    EXPECT_EQ(verdictLine(VerdictGame{.gameType = 2, .christmas = true, .score = 1234, .level = 3, .endTick = 5678}),
               "game type 2, christmas well: score 1234, level 3, ended at tick 5678");
 }
 
@@ -155,9 +155,9 @@ std::string dumpedText(const std::vector<Event>& events, uint64_t every, const s
 }
 
 // Every game over the dumps show after play, as the verdict would take it.
-std::vector<BoardGame> gamesInDumps(const std::string& dumps)
+std::vector<VerdictGame> gamesInDumps(const std::string& dumps)
 {
-    std::vector<BoardGame> games;
+    std::vector<VerdictGame> games;
     std::istringstream in(dumps);
     std::string line;
     bool playing = false;
@@ -166,7 +166,7 @@ std::vector<BoardGame> gamesInDumps(const std::string& dumps)
         const int screen = d["screenState"];
         if (playing && screen == GameOver) {
             const std::string text = d["scoreLine"];
-            games.push_back(BoardGame{.gameType = d["gameType"].get<uint8_t>(),
+            games.push_back(VerdictGame{.gameType = d["gameType"].get<uint8_t>(),
                                       .christmas = d["christmas"].get<int>() != 0,
                                       .score = std::stoi(text.substr(kScoreDigitsAt, kScoreDigits)),
                                       .level = std::stoi(text.substr(kLevelDigitsAt, kLevelDigits)),
@@ -183,7 +183,7 @@ std::vector<BoardGame> gamesInDumps(const std::string& dumps)
 void expectVerdictIsTheSims(const std::vector<Event>& events, const std::string& name)
 {
     std::istringstream in(replayText(events));
-    const VerdictResult result = judgeReplay(in);
+    const VerdictResult result = verdictOfReplay(in);
     ASSERT_EQ(result.status, VerdictStatus::Games) << name << ": " << errorLine(result.error);
 
     std::set<uint64_t> fine;
@@ -193,7 +193,7 @@ void expectVerdictIsTheSims(const std::vector<Event>& events, const std::string&
     }
     const ProcessResult sim = runProcess({WOBBLIX_SIM, "-"}, dumpedText(events, 40, fine));
     ASSERT_EQ(sim.exitCode, 0) << name << ": " << sim.err;
-    const std::vector<BoardGame> games = gamesInDumps(sim.out);
+    const std::vector<VerdictGame> games = gamesInDumps(sim.out);
     EXPECT_EQ(result.verdict.played, games.size()) << name;
     EXPECT_EQ(verdictLines(result.verdict), keptLines(games)) << name;
 }
@@ -224,23 +224,23 @@ std::vector<Event> randomReplay(uint32_t seed, uint64_t ticks)
     return events;
 }
 
-TEST(Verdict, OfLongRandomReplaysIsWhatTheSimShowsAtEachGameOver)
+TEST(ReplayVerdict, OfLongRandomReplaysIsWhatTheSimShowsAtEachGameOver)
 {
     for (uint32_t seed : {7u, 1001u, 424242u})
         expectVerdictIsTheSims(randomReplay(seed, 60000), "seed " + std::to_string(seed));
 }
 
-TEST(Verdict, OfAMillionIdleTicksIsHundredsOfSelfPlayedGamesAndEachModeOnce)
+TEST(ReplayVerdict, OfAMillionIdleTicksIsHundredsOfSelfPlayedGamesAndEachModeOnce)
 {
     const std::vector<Event> idle = {{"tick", 1000000, ""}};
     std::istringstream in(replayText(idle));
-    const VerdictResult result = judgeReplay(in);
+    const VerdictResult result = verdictOfReplay(in);
     ASSERT_EQ(result.status, VerdictStatus::Games) << errorLine(result.error);
     EXPECT_GE(result.verdict.played, 200u);
     expectVerdictIsTheSims(idle, "idle");
 }
 
-TEST(Verdict, RefusesAReplayWithoutAScoredGameAndReportsAFailedCheck)
+TEST(ReplayVerdict, RefusesAReplayWithoutAScoredGameAndReportsAFailedCheck)
 {
     const struct {
         const char* name;
@@ -257,7 +257,7 @@ TEST(Verdict, RefusesAReplayWithoutAScoredGameAndReportsAFailedCheck)
     };
     for (const auto& c : cases) {
         std::istringstream in(c.replay);
-        const VerdictResult result = judgeReplay(in);
+        const VerdictResult result = verdictOfReplay(in);
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(errorLine(result.error), c.error) << c.name;
         const ProcessResult sim = runProcess({WOBBLIX_SIM, "--replay", "-"}, c.replay);
@@ -267,11 +267,11 @@ TEST(Verdict, RefusesAReplayWithoutAScoredGameAndReportsAFailedCheck)
     }
 }
 
-TEST(Verdict, TheSimPrintsTheKeptGamesOneALine)
+TEST(ReplayVerdict, TheSimPrintsTheKeptGamesOneALine)
 {
     const std::string replay = replayText(randomReplay(99, 30000));
     std::istringstream in(replay);
-    const VerdictResult result = judgeReplay(in);
+    const VerdictResult result = verdictOfReplay(in);
     ASSERT_EQ(result.status, VerdictStatus::Games) << errorLine(result.error);
     std::string expected;
     for (const std::string& line : verdictLines(result.verdict))

@@ -9,13 +9,13 @@
 #include "replay/verdict.h"
 
 // The board's choice among `games`, written out independently of the verdict.
-inline std::vector<std::string> keptLines(const std::vector<BoardGame>& games)
+inline std::vector<std::string> keptLines(const std::vector<VerdictGame>& games)
 {
-    std::vector<const BoardGame*> best;
-    for (const BoardGame& g : games) {
+    std::vector<const VerdictGame*> best;
+    for (const VerdictGame& g : games) {
         if (g.score <= 0)
             continue;
-        auto same = std::find_if(best.begin(), best.end(), [&](const BoardGame* b) {
+        auto same = std::find_if(best.begin(), best.end(), [&](const VerdictGame* b) {
             return b->gameType == g.gameType && b->christmas == g.christmas;
         });
         if (same == best.end())
@@ -23,14 +23,14 @@ inline std::vector<std::string> keptLines(const std::vector<BoardGame>& games)
         else if (g.score > (*same)->score)
             *same = &g;
     }
-    std::sort(best.begin(), best.end(), [](const BoardGame* a, const BoardGame* b) { return a->endTick < b->endTick; });
+    std::sort(best.begin(), best.end(), [](const VerdictGame* a, const VerdictGame* b) { return a->endTick < b->endTick; });
     std::vector<std::string> lines;
-    for (const BoardGame* g : best)
+    for (const VerdictGame* g : best)
         lines.push_back(verdictLine(*g));
     return lines;
 }
 
-inline std::vector<std::string> verdictLines(const Verdict& verdict)
+inline std::vector<std::string> verdictLines(const ReplayVerdict& verdict)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < verdict.count; ++i)
