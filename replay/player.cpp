@@ -13,6 +13,7 @@ constexpr uint64_t kCatchUpUs = 40000;
 bool ReplayPlayer::load(std::istream& in, std::string& errorLine)
 {
     ScriptError error;
+    commands_.clear();
     if (!readReplay(in, commands_, error)) {
         errorLine = ::errorLine(error);
         return false;
