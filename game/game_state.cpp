@@ -24,5 +24,5 @@ void loadProgramDefaults()
             game.highScores[e * kEntryUnits + u] = static_cast<unsigned char>(kInitialTable[e][u]);
     game.gameType = 1;
     game.fallingPiece.column = 3;
-    game.tickPeriodMs = 1000 / 25;
+    game.tickPeriodMs = 1000 / kTicksPerSecond;
 }

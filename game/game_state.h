@@ -87,6 +87,9 @@ struct GameState {
 
 extern GameState game;
 
+// The timer's rate when the program starts; only the tick guard slows it.
+constexpr uint32_t kTicksPerSecond = 25;
+
 // The values the fields hold when the program is loaded, before start-up runs:
 // the built-in score text and best-scores table, 40 ms ticks, everything else 0
 // except the few fields given a load-time value.
