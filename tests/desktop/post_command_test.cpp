@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,34 @@ TEST_F(PostCommandTest, NothingIsSentWithoutABoardANameAndAReadableFile)
     const PostResult result = post({"--post", largest.c_str(), "--name", "Ann", "--board", url.c_str()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(board.lastPost().body.size(), kLargestPost);
+}
+
+// The real program, with no display at all and a video driver that does not
+// exist: posting starts nothing of SDL.
+TEST_F(PostCommandTest, TheProgramPostsWithoutADisplay)
+{
+    FakeBoard board([](const httplib::Request&, httplib::Response& r) { answerPosted(r); });
+    const std::string config = (folder_ / "config").string();
+    std::filesystem::create_directories(config + "/wobblix");
+    writeFileBytes(folder_ / "config/wobblix/settings.ini", "[board]\nurl = " + board.url() + "\nname = Bea\n");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const ProcessResult posted = runProcess({WOBBLIX_GAME, "--post", replay_});
+    EXPECT_EQ(posted.exitCode, 0) << posted.err;
+    EXPECT_EQ(posted.out.substr(0, posted.out.find('\n')),
+              "Posted: game 1, classic well, 02430 \u2014 4th of 57 on " + board.url() + "/runs/r7Kq2");
+    EXPECT_EQ(posted.err, "");
+    EXPECT_EQ(board.lastPost().name, "Bea");
+    EXPECT_EQ(board.lastPost().body, kReplay);
+
+    const ProcessResult refused = runProcess({WOBBLIX_GAME, "--post", replay_, "--board", "ftp://x"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "wobblix: 'ftp://x' is no board's address: a board's address starts with https:// or "
+                           "http://\n");
+    EXPECT_EQ(board.posts(), 1);
 }
 
 TEST(Ordinal, SaysEachPlaceAsItIsSaid)
