@@ -1,45 +1,18 @@
 #include "platform/sdl/post_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/desktop/small_file.h"
+
 namespace {
 
-// Reads at most one byte past kLargestPost, so a huge file costs nothing.
 bool readReplay(const std::string& path, std::string& text, std::string& error)
 {
-    // O_NONBLOCK: a pipe in the file's place cannot hang the command.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    int failure = 0;
-    if (::fstat(fd, &st) != 0)
-        failure = errno;
-    else if (!S_ISREG(st.st_mode))
-        failure = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    while (!failure && text.size() <= kLargestPost) {
-        char chunk[16384];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            failure = errno;
-        if (n <= 0)
-            break;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (failure) {
+    if (const int failure = readSmallFile(path, kLargestPost, text)) {
         error = failure == EINVAL ? "it is not a file" : std::strerror(failure);
         return false;
     }

@@ -1,15 +1,13 @@
 #include "platform/sdl/settings.h"
 
-#include <fcntl.h>
 #include <ini.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/small_file.h"
 #include "platform/desktop/xdg_dirs.h"
 #include "tools/asset_compiler/file_writes.h"
 
@@ -287,38 +285,14 @@ Settings SettingsFile::load(std::vector<std::string>& complaints)
     firstSection_ = -1;
     if (path_.empty())
         return {};
-    // O_NONBLOCK: a pipe planted at the file's place cannot stall start-up.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(errno) +
+    // A pipe planted at the file's place cannot stall start-up.
+    std::string text;
+    if (const int error = readSmallFile(path_, kReadLimit, text)) {
+        if (error != ENOENT) {
+            complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(error) +
                                  "; using the defaults");
             unreadable_ = true;
         }
-        return {};
-    }
-    struct stat st {};
-    std::string text;
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    while (!error && text.size() < kReadLimit) {
-        char chunk[4096];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        if (n <= 0)
-            break;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (error) {
-        complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(error) + "; using the defaults");
-        unreadable_ = true;
         return {};
     }
     if (text.size() > kReadLimit)
