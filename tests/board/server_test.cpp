@@ -199,10 +199,14 @@ TEST_F(BoardLimits, AHugeBodyIsRefusedBeforeItIsRead)
     const auto result = raw.Post("/api/runs?name=Ann", {{"Content-Length", "1073741824"}}, "", "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 413);
-    // A body just over the limit, sent whole.
+    // A body just over the limit: the answer may come while it is still
+    // being sent, and the connection closes under the sender.
+    signal(SIGPIPE, SIG_IGN);
     const auto over = server.client()->Post("/api/runs?name=Ann", std::string((1 << 20) + 1, '#'), "text/plain");
-    ASSERT_TRUE(over);
-    EXPECT_EQ(over->status, 413);
+    if (over) {
+        EXPECT_EQ(over->status, 413);
+    }
+    EXPECT_EQ(server.client()->Get("/healthz")->status, 200);
 }
 
 TEST_F(BoardLimits, ThePostLimitCountsEachAddress)
