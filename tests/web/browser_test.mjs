@@ -533,7 +533,8 @@ await check('the list of kept runs pauses the game, and watches or downloads eac
   expectEqual(await page.locator('#replays-list tr').count(), 2, 'the runs listed');
   await expectAccessible(page, 'the list of runs');
   await page.keyboard.press('Escape');
-  expectEqual(await shows(page), 'playing', 'the game once the list is closed');
+  await page.waitForFunction(() => !document.getElementById('replays').open);
+  await page.waitForFunction(() => window.wobblixTest.shows() === 'playing', null, { timeout: 2000 });
   await page.locator('#replays-open').click();
   // The newest first: the run going on, then the one that ended with the tap.
   const [older] = (await storedReplays(page)).sort((a, b) => (a.id < b.id ? -1 : 1));
