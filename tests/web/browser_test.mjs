@@ -705,6 +705,7 @@ await check('a replay from elsewhere, a missing one and one the sim would refuse
   fs.writeFileSync(path.join(fixtures, 'unproven.wob'), 'tick 5\ncheck ticks 7\n');
   const page = closesAfter(await openWatch(context, 'unproven', '?test&replay=fixtures/unproven.wob'));
   await page.evaluate(() => window.wobblixWatch.seek(5));
+  await page.waitForFunction(() => window.wobblixWatch.judged());
   expectEqual(await page.locator('#run').innerText(), 'unproven.wob \u2014 its proof does not hold: line 2: check failed: ticks is 5, expected 7', 'the end of an unproven replay');
 });
 
