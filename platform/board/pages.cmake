@@ -25,3 +25,10 @@ add_library(wobblix_board_pages STATIC
 target_include_directories(wobblix_board_pages PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(wobblix_board_pages PUBLIC wobblix_core ZLIB::ZLIB)
 target_compile_options(wobblix_board_pages PRIVATE ${WOBBLIX_WARNINGS})
+
+# The site's answers over HTTP, on the server's library.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_library(wobblix_site_routes STATIC ${board_dir}/site_routes.cpp)
+target_link_libraries(wobblix_site_routes PUBLIC wobblix_board_pages PkgConfig::HTTPLIB)
+target_compile_options(wobblix_site_routes PRIVATE ${WOBBLIX_WARNINGS})
