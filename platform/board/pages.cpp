@@ -218,7 +218,15 @@ static void entryTable(std::string& out, const BoardRows& rows, std::string_view
         out += "</td><td class=\"when\"><time datetime=\"";
         out += escapeHtml(e.postedAt);
         out += "\">";
-        out += escapeHtml(detail == Detail::Full ? postedWhen(e.postedAt) : postedDay(e.postedAt));
+        out += "<span>";
+        out += escapeHtml(postedDay(e.postedAt));
+        out += "</span>";
+        if (detail == Detail::Full && e.postedAt.size() >= 16) {
+            // Two pieces that each keep together, so a phone breaks between them.
+            out += " <span>";
+            out += escapeHtml(e.postedAt.substr(11, 5));
+            out += " UTC</span>";
+        }
         out += "</time></td><td class=\"watch\"><a href=\"/runs/";
         out += escapeHtml(escapeUrlPart(e.run));
         out += "\"><span aria-hidden=\"true\">&#9654;</span><span class=\"sr\">Watch the game of ";
