@@ -23,6 +23,8 @@ constexpr HostKey kHostKeys[] = {
 };
 
 constexpr uint8_t kQuitKey = 0x51;  // Q
+constexpr uint8_t kAltKey = 0x12;
+constexpr uint8_t kF10Key = 0x79;
 
 }  // namespace
 
@@ -34,4 +36,19 @@ HostAction hostActionFor(uint8_t virtualKey, bool paused)
         if (key.code == virtualKey)
             return key.action;
     return HostAction::None;
+}
+
+bool hostActionRepeats(HostAction action)
+{
+    return action == HostAction::VolumeDown || action == HostAction::VolumeUp;
+}
+
+bool isSystemKey(uint8_t virtualKey, bool altHeld)
+{
+    return altHeld || virtualKey == kAltKey || virtualKey == kF10Key;
+}
+
+intptr_t keyMessageFlags(bool down, bool repeat)
+{
+    return 1 | (repeat ? intptr_t{1} << 30 : 0) | (down ? 0 : intptr_t{3} << 30);
 }

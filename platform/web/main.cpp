@@ -226,11 +226,6 @@ const Host kWebHost = {
     .closeScoreFile = webCloseScoreFile,
 };
 
-intptr_t keyFlags(bool down, bool repeat)
-{
-    return 1 | (repeat ? intptr_t{1} << 30 : 0) | (down ? 0 : intptr_t{3} << 30);
-}
-
 }  // namespace
 
 // [SECTION] Exports
@@ -285,10 +280,10 @@ EMSCRIPTEN_KEEPALIVE int wobblixKey(int down, int repeat, uint32_t typed, uint32
     case KeyGoes::Browser:
         return LeftToBrowser;
     case KeyGoes::Game:
-        deliver(key.down ? MsgKeyDown : MsgKeyUp, route.code, keyFlags(key.down, key.repeat));
+        deliver(key.down ? MsgKeyDown : MsgKeyUp, route.code, keyMessageFlags(key.down, key.repeat));
         return Taken;
     case KeyGoes::SystemKey:
-        deliver(key.down ? MsgSysKeyDown : MsgSysKeyUp, route.code, keyFlags(key.down, key.repeat));
+        deliver(key.down ? MsgSysKeyDown : MsgSysKeyUp, route.code, keyMessageFlags(key.down, key.repeat));
         return LeftToBrowser;
     case KeyGoes::Page:
         if (route.action == HostAction::Quit) {
@@ -313,7 +308,7 @@ EMSCRIPTEN_KEEPALIVE int wobblixButton(int down, int code)
     if (!w.running)
         return down ? TakenNewRun : Taken;
     if (!w.page.paused)
-        deliver(down ? MsgKeyDown : MsgKeyUp, static_cast<uintptr_t>(code & 0xFF), keyFlags(down != 0, false));
+        deliver(down ? MsgKeyDown : MsgKeyUp, static_cast<uintptr_t>(code & 0xFF), keyMessageFlags(down != 0, false));
     return Taken;
 }
 

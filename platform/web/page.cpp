@@ -6,8 +6,6 @@
 namespace {
 
 constexpr uint8_t kF5 = 0x74;
-constexpr uint8_t kF10 = 0x79;
-constexpr uint8_t kAlt = 0x12;
 constexpr uint8_t kCtrl = 0x11;
 constexpr uint8_t kLeftMeta = 0x5B;
 constexpr uint8_t kRightMeta = 0x5C;
@@ -28,14 +26,16 @@ KeyRoute routeDown(const PageState& page, const PageKey& key, uint8_t code)
     case HostAction::FullScreen:
     case HostAction::Screenshot:
         return {KeyGoes::Browser, 0, HostAction::None};
-    default:
+    case HostAction::Pause:
+    case HostAction::Mute:
+    case HostAction::VolumeDown:
+    case HostAction::VolumeUp:
+    case HostAction::Quit:
         return {KeyGoes::Page, 0, action};
     }
     if (page.paused)
         return {KeyGoes::Nowhere, 0, HostAction::None};
-    // As on the handheld, Alt, F10 and whatever is pressed with Alt are
-    // system keys.
-    if (key.alt || code == kF10 || code == kAlt)
+    if (isSystemKey(code, key.alt))
         return {KeyGoes::SystemKey, code, HostAction::None};
     return {KeyGoes::Game, code, HostAction::None};
 }
@@ -57,9 +57,8 @@ KeyRoute routeKey(PageState& page, const PageKey& key)
             page.downSeen[code] = false;
         // A volume key held down keeps stepping; the other host keys act once.
         if (went == KeyGoes::Page)
-            return key.down && (route.action == HostAction::VolumeDown || route.action == HostAction::VolumeUp)
-                       ? route
-                       : KeyRoute{KeyGoes::Nowhere, 0, HostAction::None};
+            return key.down && hostActionRepeats(route.action) ? route
+                                                               : KeyRoute{KeyGoes::Nowhere, 0, HostAction::None};
         if (went == KeyGoes::Browser)
             return {KeyGoes::Browser, 0, HostAction::None};
         if (page.paused || went == KeyGoes::Nowhere)
@@ -92,9 +91,13 @@ bool applyHostAction(PageState& page, HostAction action)
         if (page.volume > kVolumeSteps)
             page.volume = kVolumeSteps;
         return true;
-    default:
+    case HostAction::None:
+    case HostAction::FullScreen:
+    case HostAction::Screenshot:
+    case HostAction::Quit:
         return false;
     }
+    return false;
 }
 
 float pageGain(const PageState& page)

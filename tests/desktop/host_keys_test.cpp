@@ -57,6 +57,47 @@ TEST(HostKeyTable, ActionsByVirtualKeyPlayingAndPaused)
     }
 }
 
+// How a key reaches the game, the same in every host: only the volume steps
+// act again while held, Alt and F10 and anything under Alt are system keys,
+// and the message's flags tell a repeat and a release.
+TEST(HostKeyTable, RepeatsSystemKeysAndMessageFlags)
+{
+    const struct {
+        HostAction action;
+        bool repeats;
+    } repeats[] = {
+        {HostAction::Pause, false},     {HostAction::Mute, false},       {HostAction::VolumeDown, true},
+        {HostAction::VolumeUp, true},   {HostAction::FullScreen, false}, {HostAction::Screenshot, false},
+        {HostAction::Quit, false},
+    };
+    for (const auto& c : repeats)
+        EXPECT_EQ(hostActionRepeats(c.action), c.repeats) << nameOf(c.action);
+
+    const struct {
+        uint8_t code;
+        bool altHeld, system;
+    } system[] = {
+        {0x12, false, true},  // Alt itself
+        {0x79, false, true},  // F10
+        {0x25, true, true},   // Alt+left
+        {0x25, false, false}, {0x7A, false, false}, {0x11, false, false},
+    };
+    for (const auto& c : system)
+        EXPECT_EQ(isSystemKey(c.code, c.altHeld), c.system) << "code 0x" << std::hex << +c.code << " alt " << c.altHeld;
+
+    const struct {
+        bool down, repeat;
+        uint32_t flags;
+    } flags[] = {
+        {true, false, 0x00000001},
+        {true, true, 0x40000001},
+        {false, false, 0xC0000001},
+    };
+    for (const auto& c : flags)
+        EXPECT_EQ(static_cast<uint32_t>(keyMessageFlags(c.down, c.repeat)), c.flags)
+            << "down " << c.down << " repeat " << c.repeat;
+}
+
 TEST(KeyRouting, HostKeysNeverReachTheGameAndOtherKeysDo)
 {
     const struct {
