@@ -1,6 +1,7 @@
 #include "platform/board/pages.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/game_state.h"
 
@@ -47,11 +48,6 @@ std::string escapeUrlPart(std::string_view text)
     return out;
 }
 
-bool isBoardMode(std::string_view mode)
-{
-    return std::find(kBoardModes.begin(), kBoardModes.end(), mode) != kBoardModes.end();
-}
-
 std::string modeName(std::string_view mode)
 {
     const size_t dash = mode.find('-');
@@ -65,11 +61,6 @@ std::string modeName(std::string_view mode)
     return out;
 }
 
-std::string modeOf(int32_t type, std::string_view well)
-{
-    return std::to_string(type) + "-" + std::string(well);
-}
-
 static std::string capitalised(std::string text)
 {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
@@ -77,9 +68,9 @@ static std::string capitalised(std::string text)
     return text;
 }
 
-std::string gameLength(uint64_t ticks)
+std::string gameLength(int64_t ticks)
 {
-    const uint64_t seconds = ticks / kTicksPerSecond;
+    const int64_t seconds = std::max<int64_t>(0, ticks) / kTicksPerSecond;
     std::string out = std::to_string(seconds / 60);
     out += ':';
     out += static_cast<char>('0' + seconds % 60 / 10);
@@ -185,7 +176,7 @@ enum class Detail { Brief, Full };
 
 }  // namespace
 
-static void entryTable(std::string& out, const BoardRows& rows, std::string_view caption, Detail detail)
+static void entryTable(std::string& out, const BoardPage& rows, std::string_view caption, Detail detail)
 {
     out += "<table>\n<caption class=\"sr\">";
     out += escapeHtml(caption);
@@ -238,7 +229,7 @@ static void entryTable(std::string& out, const BoardRows& rows, std::string_view
 
 // --- [SECTION] The pages -----------------------------------------------------------
 
-std::string frontPage(std::span<const BoardRows> boards)
+std::string frontPage(std::span<const BoardPage> boards)
 {
     std::string out;
     openPage(out, {.title = "Wobblix board",
@@ -247,7 +238,7 @@ std::string frontPage(std::span<const BoardRows> boards)
                    .shareable = true});
     out += "<h1>The best games</h1>\n<p class=\"lede\">Every score here was verified: the board played each posted "
            "run again, move by move, and counted the score itself.</p>\n<div class=\"boards\">\n";
-    for (const BoardRows& rows : boards) {
+    for (const BoardPage& rows : boards) {
         const std::string mode = escapeHtml(escapeUrlPart(rows.mode));
         const std::string title = capitalised(modeName(rows.mode));
         out += "<section class=\"board\" aria-labelledby=\"board-";
@@ -257,7 +248,7 @@ std::string frontPage(std::span<const BoardRows> boards)
         out += "\">";
         out += escapeHtml(title);
         out += "</h2>\n";
-        BoardRows top = rows;
+        BoardPage top = rows;
         if (top.entries.size() > static_cast<size_t>(kFrontPageRows))
             top.entries.resize(kFrontPageRows);
         entryTable(out, top, "The top " + std::to_string(kFrontPageRows) + " of " + title, Detail::Brief);
@@ -289,7 +280,7 @@ static void pageLinks(std::string& out, std::string_view mode, int64_t page, int
     out += "</nav>\n";
 }
 
-std::string boardPage(const BoardRows& rows, int64_t page)
+std::string boardPage(const BoardPage& rows, int64_t page)
 {
     const std::string title = capitalised(modeName(rows.mode));
     const int64_t pages = boardPageCount(rows.total);
@@ -308,7 +299,7 @@ std::string boardPage(const BoardRows& rows, int64_t page)
                ", best first.";
     }
     out += "</p>\n<nav class=\"modes\" aria-label=\"Boards\">\n";
-    for (std::string_view other : kBoardModes) {
+    for (std::string_view other : kModes) {
         out += "<a href=\"/boards/";
         out += escapeHtml(escapeUrlPart(other));
         out += '"';
@@ -328,24 +319,24 @@ std::string boardPage(const BoardRows& rows, int64_t page)
 }
 
 // The game a shared link names: the best, the earliest of equals.
-static const RunGame* bestGame(const RunInfo& run)
+static const BoardGame* bestGame(const StoredRun& run)
 {
-    const RunGame* best = nullptr;
-    for (const RunGame& g : run.games)
+    const BoardGame* best = nullptr;
+    for (const BoardGame& g : run.games)
         if (!best || g.score > best->score)
             best = &g;
     return best;
 }
 
-std::string runPage(const RunInfo& run)
+std::string runPage(const StoredRun& run)
 {
-    const RunGame* best = bestGame(run);
+    const BoardGame* best = bestGame(run);
     std::string title = run.name;
     std::string description = "A game of Wobblix by " + run.name;
     if (best) {
-        title += ": " + std::to_string(best->score) + " in " + modeName(modeOf(best->type, best->well));
+        title += ": " + std::to_string(best->score) + " in " + modeName(best->mode());
         description += ": " + std::to_string(best->score) + " points at level " + std::to_string(best->level) + " in " +
-                       modeName(modeOf(best->type, best->well)) + ", " + ordinal(best->rank) + " of " +
+                       modeName(best->mode()) + ", " + ordinal(best->rank) + " of " +
                        std::to_string(best->of) + " on the board";
     }
     title += " — Wobblix board";
@@ -370,8 +361,8 @@ std::string runPage(const RunInfo& run)
            "<thead><tr><th scope=\"col\">Board</th><th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" "
            "class=\"num\"><abbr title=\"Level\">Lv</abbr></th><th scope=\"col\" class=\"num\">Time</th><th "
            "scope=\"col\">Place</th></tr></thead>\n<tbody>\n";
-    for (const RunGame& g : run.games) {
-        const std::string mode = modeOf(g.type, g.well);
+    for (const BoardGame& g : run.games) {
+        const std::string mode = g.mode();
         out += "<tr><th scope=\"row\">";
         out += escapeHtml(capitalised(modeName(mode)));
         out += "</th><td class=\"num\">";

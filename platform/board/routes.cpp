@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/board/names.h"
+#include "platform/board/pages.h"
 #include "platform/board/secrets.h"
 #include "platform/board/server.h"
+#include "platform/board/site_routes.h"
 
 using nlohmann::json;
 
@@ -44,22 +46,6 @@ json gamesJson(const std::vector<BoardGame>& games)
     for (const BoardGame& game : games)
         list.push_back(gameJson(game));
     return list;
-}
-
-std::string htmlEscaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // A whole decimal number from lo to hi, or `fallback` when the parameter is
@@ -157,29 +143,69 @@ void getReplay(Board& board, const httplib::Request& req, httplib::Response& res
     res.set_content(*replay, "text/plain; charset=utf-8");
 }
 
-// A plain page of the four boards.
-void getIndex(Board& board, const httplib::Request&, httplib::Response& res)
+// --- [SECTION] The pages ----------------------------------------------------------
+
+// A page's HTML, made once per change to the boards; "" (not kept) for a
+// page that is not there.
+template <class Make>
+std::string cachedPage(Board& board, const std::string& key, Make make)
 {
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>Wobblix board</title>\n</head>\n<body>\n<h1>Wobblix board</h1>\n";
     auto db = board.db.acquire();
-    for (const char* mode : kModes) {
-        const BoardPage page = db->board(mode, 20, 0);
-        html += "<h2>" + htmlEscaped(mode) + "</h2>\n";
-        if (page.entries.empty()) {
-            html += "<p>No runs yet.</p>\n";
-            continue;
-        }
-        html += "<table>\n<tr><th>Rank</th><th>Name</th><th>Score</th><th>Level</th></tr>\n";
-        for (const BoardEntry& entry : page.entries)
-            html += "<tr><td>" + std::to_string(entry.rank) + "</td><td><a href=\"/api/runs/" +
-                    htmlEscaped(entry.run) + "\">" + htmlEscaped(entry.name) + "</a></td><td>" +
-                    std::to_string(entry.score) + "</td><td>" + std::to_string(entry.level) + "</td></tr>\n";
-        html += "</table>\n";
-    }
-    html += "</body>\n</html>\n";
-    res.set_content(html, "text/html; charset=utf-8");
+    const int64_t generation = db->generation();
+    std::string html;
+    if (board.cache.find(key, generation, html))
+        return html;
+    html = make(db);
+    if (!html.empty())
+        board.cache.store(key, generation, html);
+    return html;
+}
+
+void sendMissingPage(const httplib::Request& req, httplib::Response& res, const std::string& what)
+{
+    sendPage(req, res, 404, errorPage("Not found", what));
+}
+
+void getFrontPage(Board& board, const httplib::Request& req, httplib::Response& res)
+{
+    sendPage(req, res, 200, cachedPage(board, "page:/", [](DatabasePool::Lease& db) {
+                 std::vector<BoardPage> boards;
+                 for (const char* mode : kModes)
+                     boards.push_back(db->board(mode, kFrontPageRows, 0));
+                 return frontPage(boards);
+             }));
+}
+
+void getBoardPage(Board& board, const httplib::Request& req, httplib::Response& res)
+{
+    const std::string mode = req.matches[1];
+    if (!knownMode(mode))
+        return sendMissingPage(req, res, "There is no such board.");
+    int64_t page = 0;
+    if (!queryNumber(req, "page", 1, 100000000, 1, page))
+        return sendPage(req, res, 400, errorPage("No such page", "A page of a board is a whole number from 1."));
+    const std::string html =
+        cachedPage(board, "page:/boards/" + mode + "?" + std::to_string(page), [&](DatabasePool::Lease& db) {
+            const BoardPage rows = db->board(mode, kBoardPageRows, (page - 1) * kBoardPageRows);
+            return page > boardPageCount(rows.total) ? std::string() : boardPage(rows, page);
+        });
+    if (html.empty())
+        return sendMissingPage(req, res, "This board has fewer pages than that.");
+    sendPage(req, res, 200, html);
+}
+
+void getRunPage(Board& board, const httplib::Request& req, httplib::Response& res)
+{
+    const std::string id = req.matches[1];
+    if (!plausibleRunId(id))
+        return sendMissingPage(req, res, "There is no such run on this board.");
+    const std::string html = cachedPage(board, "page:/runs/" + id, [&](DatabasePool::Lease& db) {
+        const std::optional<StoredRun> run = db->run(id);
+        return run ? runPage(*run) : std::string();
+    });
+    if (html.empty())
+        return sendMissingPage(req, res, "There is no such run on this board; it may have been taken off.");
+    sendPage(req, res, 200, html);
 }
 
 // --- [SECTION] Posting and removing runs --------------------------------------
@@ -292,7 +318,9 @@ void addRoutes(httplib::Server& server, Board& board)
         return [&board, handler](const httplib::Request& req, httplib::Response& res) { handler(board, req, res); };
     };
     server.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
-    server.Get("/", route(getIndex));
+    server.Get("/", route(getFrontPage));
+    server.Get(R"(/boards/([^/]+))", route(getBoardPage));
+    server.Get(R"(/runs/([^/.]+))", route(getRunPage));
     server.Get(R"(/api/boards/([^/]+))", route(getBoard));
     server.Get(R"(/api/runs/([^/]+))", route(getRun));
     server.Get(R"(/runs/([^/]+)\.wob)", route(getReplay));
