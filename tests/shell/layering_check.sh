@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The rooms of the product code include only the rooms below them:
-#   platform/* (hosts) -> shell -> render -> game -> seam
+#   platform/* (hosts) -> replay -> shell -> render -> game -> seam
 # and the core cannot reach a desktop library's headers at all.
 # Usage: layering_check.sh SOURCE_DIR CXX
 set -uo pipefail
@@ -10,11 +10,11 @@ failed=0
 
 rank() {
   case $1 in
-    seam) echo 0 ;; game) echo 1 ;; render) echo 2 ;; shell) echo 3 ;; platform) echo 4 ;; *) echo -1 ;;
+    seam) echo 0 ;; game) echo 1 ;; render) echo 2 ;; shell) echo 3 ;; replay) echo 4 ;; platform) echo 5 ;; *) echo -1 ;;
   esac
 }
 
-for room in seam game render shell platform; do
+for room in seam game render shell replay platform; do
   mine=$(rank "$room")
   while IFS= read -r -d '' file; do
     while IFS= read -r target; do
