@@ -48,6 +48,11 @@ std::string escapeUrlPart(std::string_view text)
     return out;
 }
 
+bool isBoardMode(std::string_view mode)
+{
+    return std::find(kBoardModes.begin(), kBoardModes.end(), mode) != kBoardModes.end();
+}
+
 std::string modeName(std::string_view mode)
 {
     const size_t dash = mode.find('-');
@@ -61,6 +66,11 @@ std::string modeName(std::string_view mode)
     return out;
 }
 
+std::string modeOf(int32_t type, std::string_view well)
+{
+    return std::to_string(type) + "-" + std::string(well);
+}
+
 static std::string capitalised(std::string text)
 {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
@@ -68,9 +78,9 @@ static std::string capitalised(std::string text)
     return text;
 }
 
-std::string gameLength(int64_t ticks)
+std::string gameLength(uint64_t ticks)
 {
-    const int64_t seconds = std::max<int64_t>(0, ticks) / kTicksPerSecond;
+    const uint64_t seconds = ticks / kTicksPerSecond;
     std::string out = std::to_string(seconds / 60);
     out += ':';
     out += static_cast<char>('0' + seconds % 60 / 10);
@@ -176,7 +186,7 @@ enum class Detail { Brief, Full };
 
 }  // namespace
 
-static void entryTable(std::string& out, const BoardPage& rows, std::string_view caption, Detail detail)
+static void entryTable(std::string& out, const BoardRows& rows, std::string_view caption, Detail detail)
 {
     out += "<table>\n<caption class=\"sr\">";
     out += escapeHtml(caption);
@@ -229,7 +239,7 @@ static void entryTable(std::string& out, const BoardPage& rows, std::string_view
 
 // --- [SECTION] The pages -----------------------------------------------------------
 
-std::string frontPage(std::span<const BoardPage> boards)
+std::string frontPage(std::span<const BoardRows> boards)
 {
     std::string out;
     openPage(out, {.title = "Wobblix board",
@@ -238,7 +248,7 @@ std::string frontPage(std::span<const BoardPage> boards)
                    .shareable = true});
     out += "<h1>The best games</h1>\n<p class=\"lede\">Every score here was verified: the board played each posted "
            "run again, move by move, and counted the score itself.</p>\n<div class=\"boards\">\n";
-    for (const BoardPage& rows : boards) {
+    for (const BoardRows& rows : boards) {
         const std::string mode = escapeHtml(escapeUrlPart(rows.mode));
         const std::string title = capitalised(modeName(rows.mode));
         out += "<section class=\"board\" aria-labelledby=\"board-";
@@ -248,7 +258,7 @@ std::string frontPage(std::span<const BoardPage> boards)
         out += "\">";
         out += escapeHtml(title);
         out += "</h2>\n";
-        BoardPage top = rows;
+        BoardRows top = rows;
         if (top.entries.size() > static_cast<size_t>(kFrontPageRows))
             top.entries.resize(kFrontPageRows);
         entryTable(out, top, "The top " + std::to_string(kFrontPageRows) + " of " + title, Detail::Brief);
@@ -280,7 +290,7 @@ static void pageLinks(std::string& out, std::string_view mode, int64_t page, int
     out += "</nav>\n";
 }
 
-std::string boardPage(const BoardPage& rows, int64_t page)
+std::string boardPage(const BoardRows& rows, int64_t page)
 {
     const std::string title = capitalised(modeName(rows.mode));
     const int64_t pages = boardPageCount(rows.total);
@@ -299,7 +309,7 @@ std::string boardPage(const BoardPage& rows, int64_t page)
                ", best first.";
     }
     out += "</p>\n<nav class=\"modes\" aria-label=\"Boards\">\n";
-    for (std::string_view other : kModes) {
+    for (std::string_view other : kBoardModes) {
         out += "<a href=\"/boards/";
         out += escapeHtml(escapeUrlPart(other));
         out += '"';
@@ -319,24 +329,24 @@ std::string boardPage(const BoardPage& rows, int64_t page)
 }
 
 // The game a shared link names: the best, the earliest of equals.
-static const BoardGame* bestGame(const StoredRun& run)
+static const RunGame* bestGame(const RunInfo& run)
 {
-    const BoardGame* best = nullptr;
-    for (const BoardGame& g : run.games)
+    const RunGame* best = nullptr;
+    for (const RunGame& g : run.games)
         if (!best || g.score > best->score)
             best = &g;
     return best;
 }
 
-std::string runPage(const StoredRun& run)
+std::string runPage(const RunInfo& run)
 {
-    const BoardGame* best = bestGame(run);
+    const RunGame* best = bestGame(run);
     std::string title = run.name;
     std::string description = "A game of Wobblix by " + run.name;
     if (best) {
-        title += ": " + std::to_string(best->score) + " in " + modeName(best->mode());
+        title += ": " + std::to_string(best->score) + " in " + modeName(modeOf(best->type, best->well));
         description += ": " + std::to_string(best->score) + " points at level " + std::to_string(best->level) + " in " +
-                       modeName(best->mode()) + ", " + ordinal(best->rank) + " of " +
+                       modeName(modeOf(best->type, best->well)) + ", " + ordinal(best->rank) + " of " +
                        std::to_string(best->of) + " on the board";
     }
     title += " — Wobblix board";
@@ -361,8 +371,8 @@ std::string runPage(const StoredRun& run)
            "<thead><tr><th scope=\"col\">Board</th><th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" "
            "class=\"num\"><abbr title=\"Level\">Lv</abbr></th><th scope=\"col\" class=\"num\">Time</th><th "
            "scope=\"col\">Place</th></tr></thead>\n<tbody>\n";
-    for (const BoardGame& g : run.games) {
-        const std::string mode = g.mode();
+    for (const RunGame& g : run.games) {
+        const std::string mode = modeOf(g.type, g.well);
         out += "<tr><th scope=\"row\">";
         out += escapeHtml(capitalised(modeName(mode)));
         out += "</th><td class=\"num\">";

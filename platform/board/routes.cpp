@@ -34,16 +34,16 @@ void sendError(httplib::Response& res, int status, const std::string& what)
     sendJson(res, status, json{{"error", what}});
 }
 
-json gameJson(const BoardGame& game)
+json gameJson(const RunGame& game)
 {
     return json{{"type", game.type},   {"well", game.well},   {"score", game.score}, {"level", game.level},
                 {"endTick", game.endTick}, {"rank", game.rank}, {"of", game.of}};
 }
 
-json gamesJson(const std::vector<BoardGame>& games)
+json gamesJson(const std::vector<RunGame>& games)
 {
     json list = json::array();
-    for (const BoardGame& game : games)
+    for (const RunGame& game : games)
         list.push_back(gameJson(game));
     return list;
 }
@@ -88,7 +88,7 @@ std::string boardBody(Board& board, const std::string& mode, int64_t limit, int6
     std::string body;
     if (board.cache.find(key, generation, body))
         return body;
-    const BoardPage page = db->board(mode, limit, offset);
+    const BoardRows page = db->board(mode, limit, offset);
     json entries = json::array();
     for (const BoardEntry& entry : page.entries)
         entries.push_back(json{{"rank", entry.rank},
@@ -106,7 +106,7 @@ std::string boardBody(Board& board, const std::string& mode, int64_t limit, int6
 void getBoard(Board& board, const httplib::Request& req, httplib::Response& res)
 {
     const std::string mode = req.matches[1];
-    if (!knownMode(mode))
+    if (!isBoardMode(mode))
         return sendError(res, 404, "there is no board '" + mode + "'");
     int64_t limit = 0;
     int64_t offset = 0;
@@ -121,7 +121,7 @@ void getRun(Board& board, const httplib::Request& req, httplib::Response& res)
 {
     const std::string id = req.matches[1];
     auto db = board.db.acquire();
-    const std::optional<StoredRun> run = plausibleRunId(id) ? db->run(id) : std::nullopt;
+    const std::optional<RunInfo> run = plausibleRunId(id) ? db->run(id) : std::nullopt;
     if (!run)
         return sendError(res, 404, "there is no such run");
     sendJson(res, 200,
@@ -169,9 +169,9 @@ void sendMissingPage(const httplib::Request& req, httplib::Response& res, const 
 void getFrontPage(Board& board, const httplib::Request& req, httplib::Response& res)
 {
     sendPage(req, res, 200, cachedPage(board, "page:/", [](DatabasePool::Lease& db) {
-                 std::vector<BoardPage> boards;
-                 for (const char* mode : kModes)
-                     boards.push_back(db->board(mode, kFrontPageRows, 0));
+                 std::vector<BoardRows> boards;
+                 for (std::string_view mode : kBoardModes)
+                     boards.push_back(db->board(std::string(mode), kFrontPageRows, 0));
                  return frontPage(boards);
              }));
 }
@@ -179,14 +179,14 @@ void getFrontPage(Board& board, const httplib::Request& req, httplib::Response& 
 void getBoardPage(Board& board, const httplib::Request& req, httplib::Response& res)
 {
     const std::string mode = req.matches[1];
-    if (!knownMode(mode))
+    if (!isBoardMode(mode))
         return sendMissingPage(req, res, "There is no such board.");
     int64_t page = 0;
     if (!queryNumber(req, "page", 1, 100000000, 1, page))
         return sendPage(req, res, 400, errorPage("No such page", "A page of a board is a whole number from 1."));
     const std::string html =
         cachedPage(board, "page:/boards/" + mode + "?" + std::to_string(page), [&](DatabasePool::Lease& db) {
-            const BoardPage rows = db->board(mode, kBoardPageRows, (page - 1) * kBoardPageRows);
+            const BoardRows rows = db->board(mode, kBoardPageRows, (page - 1) * kBoardPageRows);
             return page > boardPageCount(rows.total) ? std::string() : boardPage(rows, page);
         });
     if (html.empty())
@@ -200,7 +200,7 @@ void getRunPage(Board& board, const httplib::Request& req, httplib::Response& re
     if (!plausibleRunId(id))
         return sendMissingPage(req, res, "There is no such run on this board.");
     const std::string html = cachedPage(board, "page:/runs/" + id, [&](DatabasePool::Lease& db) {
-        const std::optional<StoredRun> run = db->run(id);
+        const std::optional<RunInfo> run = db->run(id);
         return run ? runPage(*run) : std::string();
     });
     if (html.empty())
@@ -210,7 +210,7 @@ void getRunPage(Board& board, const httplib::Request& req, httplib::Response& re
 
 // --- [SECTION] Posting and removing runs --------------------------------------
 
-json postAnswer(const StoredRun& run)
+json postAnswer(const RunInfo& run)
 {
     return json{{"id", run.id}, {"games", gamesJson(run.games)}};
 }
@@ -233,11 +233,11 @@ void postRun(Board& board, const httplib::Request& req, httplib::Response& res)
     const std::string digest = sha256Hex(req.body);
     {
         auto db = board.db.acquire();
-        if (const std::optional<StoredRun> known = db->findByDigest(digest))
+        if (const std::optional<RunInfo> known = db->findByDigest(digest))
             return sendJson(res, 200, postAnswer(*known));
     }
 
-    Verdict verdict;
+    CheckedReplay verdict;
     bool busy = false;
     if (!board.verifier.verify(req.body, verdict, why, busy)) {
         if (busy) {
@@ -261,7 +261,7 @@ void postRun(Board& board, const httplib::Request& req, httplib::Response& res)
                      .games = verdict.games};
     bool created = false;
     auto db = board.db.acquire();
-    const StoredRun stored = db->addRun(run, created);
+    const RunInfo stored = db->addRun(run, created);
     json answer = postAnswer(stored);
     if (created)
         answer["deleteToken"] = token;

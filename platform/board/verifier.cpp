@@ -50,7 +50,7 @@ std::string selfProgram()
     return std::string(path, static_cast<size_t>(length));
 }
 
-bool Verifier::verify(std::string_view replay, Verdict& out, std::string& why, bool& busy)
+bool Verifier::verify(std::string_view replay, CheckedReplay& out, std::string& why, bool& busy)
 {
     busy = false;
     {
@@ -71,7 +71,7 @@ bool Verifier::verify(std::string_view replay, Verdict& out, std::string& why, b
     return done;
 }
 
-bool Verifier::runChild(std::string_view replay, Verdict& out, std::string& why)
+bool Verifier::runChild(std::string_view replay, CheckedReplay& out, std::string& why)
 {
     int toChild[2];
     int fromChild[2];
@@ -176,7 +176,7 @@ bool Verifier::runChild(std::string_view replay, Verdict& out, std::string& why)
                                                            strsignal(signal) + ")";
         return false;
     }
-    if (tooMuch || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decodeVerdict(answer, out)) {
+    if (tooMuch || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decodeCheck(answer, out)) {
         why = "the replay could not be played";
         return false;
     }
@@ -190,7 +190,7 @@ int verifierChildMain()
     setLimit(RLIMIT_NOFILE, 0);
     setLimit(RLIMIT_FSIZE, 0);
     const std::string replay((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    const std::string text = encodeVerdict(judgeReplay(replay));
+    const std::string text = encodeCheck(checkReplayHere(replay));
     std::cout << text << std::flush;
     return std::cout ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/board/verdict.h"
+#include "platform/board/checked_replay.h"
 
 constexpr const char* kVerifierChildMode = "--verify-child";
 
@@ -31,10 +31,10 @@ public:
     // False, with `why`, when no verdict could be had: every verifier busy
     // (`busy` set), or the child failed or ran out of its limits (then the
     // replay itself is to blame, and `why` says how).
-    bool verify(std::string_view replay, Verdict& out, std::string& why, bool& busy);
+    bool verify(std::string_view replay, CheckedReplay& out, std::string& why, bool& busy);
 
 private:
-    bool runChild(std::string_view replay, Verdict& out, std::string& why);
+    bool runChild(std::string_view replay, CheckedReplay& out, std::string& why);
 
     std::string program_;
     VerifierLimits limits_;

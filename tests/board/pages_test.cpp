@@ -21,23 +21,23 @@ BoardEntry entry(int64_t rank, std::string name, int64_t score = 1000)
                       .postedAt = "2026-12-18T10:00:00Z"};
 }
 
-BoardPage rows(std::string mode, int64_t total, int64_t offset, int64_t count)
+BoardRows rows(std::string mode, int64_t total, int64_t offset, int64_t count)
 {
-    BoardPage r{.mode = std::move(mode), .total = total, .entries = {}};
+    BoardRows r{.mode = std::move(mode), .total = total, .offset = offset, .entries = {}};
     for (int64_t i = 0; i < count; ++i)
         r.entries.push_back(entry(offset + i + 1, "player" + std::to_string(offset + i + 1), 9000 - offset - i));
     return r;
 }
 
-StoredRun run(std::string name, std::vector<BoardGame> games)
+RunInfo run(std::string name, std::vector<RunGame> games)
 {
-    return StoredRun{.id = "Ab3_x-9", .name = std::move(name), .postedAt = "2026-12-18T10:00:00Z", .ticks = 4000,
+    return RunInfo{.id = "Ab3_x-9", .name = std::move(name), .postedAt = "2026-12-18T10:00:00Z", .ticks = 4000,
                    .games = std::move(games)};
 }
 
-BoardGame game(int type, std::string well, int64_t score, int64_t rank)
+RunGame game(int32_t type, std::string well, int64_t score, int64_t rank)
 {
-    return BoardGame{.type = type, .well = std::move(well), .score = score, .level = 3, .endTick = 3061, .rank = rank,
+    return RunGame{.type = type, .well = std::move(well), .score = score, .level = 3, .endTick = 3061, .rank = rank,
                    .of = 57};
 }
 
@@ -69,9 +69,9 @@ TEST(BoardPages, PlayerNamesNeverBecomeMarkup)
         "Tom & Jerry",
     };
     for (const std::string& name : hostile) {
-        BoardPage board = rows("1-classic", 1, 0, 0);
+        BoardRows board = rows("1-classic", 1, 0, 0);
         board.entries.push_back(entry(1, name));
-        const std::vector<BoardPage> four = {board, rows("1-christmas", 0, 0, 0), rows("2-classic", 0, 0, 0),
+        const std::vector<BoardRows> four = {board, rows("1-christmas", 0, 0, 0), rows("2-classic", 0, 0, 0),
                                              rows("2-christmas", 0, 0, 0)};
         const std::vector<std::pair<const char*, std::string>> pages = {
             {"front", frontPage(four)},
@@ -97,7 +97,7 @@ TEST(BoardPages, PlayerNamesNeverBecomeMarkup)
 TEST(BoardPages, LengthsAndPlacesInWords)
 {
     const struct {
-        int64_t ticks;
+        uint64_t ticks;
         const char* shown;
     } lengths[] = {
         {0, "0:00"}, {24, "0:00"}, {25, "0:01"}, {1499, "0:59"}, {1500, "1:00"}, {3061, "2:02"},
@@ -116,6 +116,10 @@ TEST(BoardPages, LengthsAndPlacesInWords)
         EXPECT_EQ(ordinal(c.n), c.shown);
 
     EXPECT_EQ(modeName("2-christmas"), "game 2, christmas well");
+    EXPECT_EQ(modeOf(1, "classic"), "1-classic");
+    EXPECT_TRUE(isBoardMode("2-classic"));
+    EXPECT_FALSE(isBoardMode("3-classic"));
+    EXPECT_FALSE(isBoardMode("1-classic/../x"));
 }
 
 TEST(BoardPages, BoardsComeInPagesOfFifty)
@@ -161,11 +165,11 @@ TEST(BoardPages, BoardsComeInPagesOfFifty)
 
 TEST(BoardPages, FrontPageShowsTheTopOfEachBoardInItsOrder)
 {
-    const std::vector<BoardPage> four = {rows("1-classic", 30, 0, 25), rows("1-christmas", 1, 0, 1),
+    const std::vector<BoardRows> four = {rows("1-classic", 30, 0, 25), rows("1-christmas", 1, 0, 1),
                                          rows("2-classic", 0, 0, 0), rows("2-christmas", 3, 0, 3)};
     const std::string html = frontPage(four);
     size_t at = 0;
-    for (std::string_view mode : kModes) {
+    for (std::string_view mode : kBoardModes) {
         const size_t here = html.find("id=\"board-" + std::string(mode) + "\"");
         ASSERT_NE(here, std::string::npos) << mode;
         EXPECT_GT(here, at) << mode << " is out of order";
@@ -190,7 +194,7 @@ TEST(BoardPages, FrontPageShowsTheTopOfEachBoardInItsOrder)
 TEST(BoardPages, WatchPageNamesTheRunsBestGame)
 {
     // Two boards entered; a shared link names the better game.
-    const StoredRun two = run("Ada", {game(1, "classic", 900, 12), game(2, "christmas", 2430, 4)});
+    const RunInfo two = run("Ada", {game(1, "classic", 900, 12), game(2, "christmas", 2430, 4)});
     const std::string html = runPage(two);
     EXPECT_EQ(attribute(html, "og:title", "content"), "Ada: 2430 in game 2, christmas well — Wobblix board");
     EXPECT_NE(html.find("<title>Ada: 2430 in game 2, christmas well — Wobblix board</title>"), std::string::npos);
@@ -208,7 +212,7 @@ TEST(BoardPages, WatchPageNamesTheRunsBestGame)
     EXPECT_NE(attribute(tie, "og:title", "content").find("game 2, classic well"), std::string::npos);
 
     // An id is the board's own, but it goes into a URL and an attribute all the same.
-    StoredRun odd = two;
+    RunInfo odd = two;
     odd.id = "a\"b/c?d";
     const std::string oddHtml = runPage(odd);
     EXPECT_EQ(attribute(oddHtml, "<iframe", "src"), "/play/?replay=/runs/a%22b%2Fc%3Fd.wob");

@@ -37,11 +37,11 @@ int main(int argc, char** argv)
                 return 1;
             }
             const size_t dash = mode.find('-');
-            const BoardGame game{.type = std::stoi(mode.substr(0, dash)),
+            const RunGame game{.type = std::stoi(mode.substr(0, dash)),
                                  .well = mode.substr(dash + 1),
                                  .score = std::stoll(score),
                                  .level = std::stoi(level),
-                                 .endTick = std::stoll(endTick),
+                                 .endTick = std::stoull(endTick),
                                  .rank = 0,
                                  .of = 0};
             // Each line its own run, even where two share a replay.
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
                              .digest = sha256Hex(replay + "\n" + line),
                              .name = name,
                              .tokenDigest = sha256Hex(newDeleteToken()),
-                             .ticks = std::stoll(endTick) + 100,
+                             .ticks = std::stoull(endTick) + 100,
                              .replay = replay,
                              .games = {game}};
             bool created = false;
