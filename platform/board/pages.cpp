@@ -356,17 +356,18 @@ std::string runPage(const RunInfo& run)
     const std::string id = escapeHtml(escapeUrlPart(run.id));
     std::string out;
     openPage(out, {.title = title, .description = description, .shareable = true});
-    out += "<div class=\"run\">\n<div class=\"player\">\n<iframe src=\"/play/?replay=/runs/";
-    out += id;
-    out += ".wob\" title=\"The replay of the game of ";
-    out += name;
-    out += "\"></iframe>\n</div>\n<div class=\"about\">\n<h1><bdi>";
+    out += "<div class=\"run\">\n<div class=\"title\">\n<h1><bdi>";
     out += name;
     out += "</bdi></h1>\n";
     if (best) {
         out += "<p class=\"score\"><span class=\"big\">" + std::to_string(best->score) + "</span> points at level " +
-               std::to_string(best->level) + "</p>\n";
+               std::to_string(best->level) + " in " + escapeHtml(modeName(modeOf(best->type, best->well))) + "</p>\n";
     }
+    out += "</div>\n<div class=\"player\">\n<iframe src=\"/play/?replay=/runs/";
+    out += id;
+    out += ".wob\" title=\"The replay of the game of ";
+    out += name;
+    out += "\"></iframe>\n</div>\n<div class=\"about\">\n";
     out += "<table class=\"games\">\n<caption class=\"sr\">The games of this run that entered a board</caption>\n"
            "<thead><tr><th scope=\"col\">Board</th><th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" "
            "class=\"num\"><abbr title=\"Level\">Lv</abbr></th><th scope=\"col\" class=\"num\">Time</th><th "
