@@ -140,7 +140,8 @@ void getReplay(Board& board, const httplib::Request& req, httplib::Response& res
     if (!replay)
         return sendError(res, 404, "there is no such run");
     res.set_header("Content-Disposition", "attachment; filename=\"" + id + ".wob\"");
-    res.set_content(*replay, "text/plain; charset=utf-8");
+    // A run's bytes never change: the player's second visit costs a 304.
+    sendAnswer(req, res, 200, "text/plain; charset=utf-8", std::move(*replay));
 }
 
 // --- [SECTION] The pages ----------------------------------------------------------

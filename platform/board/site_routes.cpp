@@ -46,17 +46,22 @@ void sendSiteFile(const httplib::Request& req, httplib::Response& res, const Sit
               nullptr);
 }
 
-void sendPage(const httplib::Request& req, httplib::Response& res, int status, std::string html)
+void sendAnswer(const httplib::Request& req, httplib::Response& res, int status, std::string type, std::string body)
 {
-    // Level 6: a page is made anew for each request, and the last few
+    // Level 6: the answer is made anew for each request, and the last few
     // per cent are not worth the time.
-    auto file = std::make_shared<const SiteFile>(makeSiteFile("text/html; charset=utf-8", std::move(html), true, 6));
-    // Only a page that is there can be "not modified".
+    auto file = std::make_shared<const SiteFile>(makeSiteFile(std::move(type), std::move(body), true, 6));
+    // Only what is there can be "not modified".
     const std::string ifNoneMatch = status == 200 ? req.get_header_value("If-None-Match") : "";
     SiteReply reply = siteReply(*file, req.get_header_value("Accept-Encoding"), ifNoneMatch);
     if (reply.status == 200)
         reply.status = status;
     sendReply(res, reply, file);
+}
+
+void sendPage(const httplib::Request& req, httplib::Response& res, int status, std::string html)
+{
+    sendAnswer(req, res, status, "text/html; charset=utf-8", std::move(html));
 }
 
 void addSiteRoutes(httplib::Server& server, const Site& site)

@@ -21,7 +21,8 @@ struct Site {
 
 // A file as it was loaded: 304 when the browser has it.
 void sendSiteFile(const httplib::Request& req, httplib::Response& res, const SiteFile& file);
-// A page made for this request, hashed and gzipped now.
+// A body made for this request, hashed and gzipped now: a page, a replay.
+void sendAnswer(const httplib::Request& req, httplib::Response& res, int status, std::string type, std::string body);
 void sendPage(const httplib::Request& req, httplib::Response& res, int status, std::string html);
 
 // /play/..., /static/... and /api/info; called once, before the server listens.
