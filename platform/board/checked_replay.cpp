@@ -24,22 +24,6 @@ bool number(std::string_view text, T& out)
 
 }  // namespace
 
-std::string encodeCheck(const CheckedReplay& verdict)
-{
-    if (!verdict.accepted) {
-        std::string reason = verdict.refusal;
-        for (char& c : reason)
-            if (c == '\n' || c == '\r')
-                c = ' ';
-        return "refused " + reason + "\n";
-    }
-    std::string text = "accepted " + std::to_string(verdict.ticks) + "\n";
-    for (const RunGame& game : verdict.games)
-        text += "game " + std::to_string(game.type) + " " + game.well + " " + std::to_string(game.score) + " " +
-                std::to_string(game.level) + " " + std::to_string(game.endTick) + "\n";
-    return text;
-}
-
 bool decodeCheck(std::string_view text, CheckedReplay& out)
 {
     out = CheckedReplay{};
@@ -76,11 +60,4 @@ bool decodeCheck(std::string_view text, CheckedReplay& out)
         out.games.push_back(std::move(game));
     }
     return !first;
-}
-
-std::string gameLine(const RunGame& game)
-{
-    return "game type " + std::to_string(game.type) + ", " + game.well + " well: score " +
-           std::to_string(game.score) + ", level " + std::to_string(game.level) + ", ended at tick " +
-           std::to_string(game.endTick);
 }

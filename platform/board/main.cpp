@@ -182,7 +182,7 @@ int verify(int argc, char** argv)
         return 2;
     }
     for (const RunGame& game : verdict.games)
-        std::printf("%s\n", gameLine(game).c_str());
+        std::printf("%s\n", verifiedGameLine(game.type, game.well == "christmas", game.score, game.level, game.endTick).c_str());
     return 0;
 }
 

@@ -21,12 +21,28 @@ namespace {
 
 // --- [SECTION] Answers -------------------------------------------------------
 
+// ASCII only, and no <, > or & even inside strings, so no byte of a name
+// can be taken for markup or a direction mark by whatever shows it raw.
+std::string jsonText(const json& body)
+{
+    const std::string text = body.dump(-1, ' ', true);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "\\u003c"; break;
+        case '>': out += "\\u003e"; break;
+        case '&': out += "\\u0026"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 void sendJson(httplib::Response& res, int status, const json& body)
 {
     res.status = status;
-    // ASCII only, so no byte of a name can be taken for markup or a
-    // direction mark by whatever shows the text raw.
-    res.set_content(body.dump(-1, ' ', true), "application/json");
+    res.set_content(jsonText(body), "application/json");
 }
 
 void sendError(httplib::Response& res, int status, const std::string& what)
@@ -98,7 +114,7 @@ std::string boardBody(Board& board, const std::string& mode, int64_t limit, int6
                                {"endTick", entry.endTick},
                                {"run", entry.run},
                                {"postedAt", entry.postedAt}});
-    body = json{{"mode", page.mode}, {"total", page.total}, {"entries", entries}}.dump(-1, ' ', true);
+    body = jsonText(json{{"mode", page.mode}, {"total", page.total}, {"entries", entries}});
     board.cache.store(key, generation, body);
     return body;
 }

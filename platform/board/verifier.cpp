@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 
 namespace {
 
@@ -181,16 +179,4 @@ bool Verifier::runChild(std::string_view replay, CheckedReplay& out, std::string
         return false;
     }
     return true;
-}
-
-int verifierChildMain()
-{
-    // Nothing from here on can open a file or write to one; the three
-    // descriptors the parent gave are all there is.
-    setLimit(RLIMIT_NOFILE, 0);
-    setLimit(RLIMIT_FSIZE, 0);
-    const std::string replay((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    const std::string text = encodeCheck(checkReplayHere(replay));
-    std::cout << text << std::flush;
-    return std::cout ? 0 : 1;
 }

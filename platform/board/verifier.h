@@ -12,8 +12,7 @@
 #include <string_view>
 
 #include "platform/board/checked_replay.h"
-
-constexpr const char* kVerifierChildMode = "--verify-child";
+#include "platform/board/verifier_child.h"
 
 struct VerifierLimits {
     int cpuSeconds = 10;
@@ -42,10 +41,6 @@ private:
     std::condition_variable freed_;
     int running_ = 0;
 };
-
-// The child's main: reads the replay from standard input, judges it, writes
-// the verdict. Exit 0 whenever a verdict was written.
-int verifierChildMain();
 
 // The path of this very program, for the child to be started from.
 std::string selfProgram();

@@ -1,31 +1,28 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/checked_replay.h"
+#include "platform/board/verifier_child.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
-TEST(BoardCheckedReplay, CodecRoundTrips)
+TEST(BoardCheckedReplay, TheChildsAnswerReadsBack)
 {
-    const CheckedReplay accepted{.accepted = true,
-                           .refusal = "",
-                           .ticks = 123456,
-                           .games = {{.type = 1, .well = "classic", .score = 2430, .level = 3, .endTick = 3061, .rank = 0, .of = 0},
-                                     {.type = 2, .well = "christmas", .score = 10, .level = 1, .endTick = 9000, .rank = 0, .of = 0}}};
     CheckedReplay back;
-    ASSERT_TRUE(decodeCheck(encodeCheck(accepted), back));
+    ASSERT_TRUE(decodeCheck("accepted 123456\ngame 1 classic 2430 3 3061\ngame 2 christmas 10 1 9000\n", back));
     EXPECT_TRUE(back.accepted);
-    EXPECT_EQ(back.ticks, 123456);
+    EXPECT_EQ(back.ticks, 123456u);
     ASSERT_EQ(back.games.size(), 2u);
     EXPECT_EQ(modeOf(back.games[1].type, back.games[1].well), "2-christmas");
-    EXPECT_EQ(back.games[1].endTick, 9000);
+    EXPECT_EQ(back.games[0].score, 2430);
+    EXPECT_EQ(back.games[1].endTick, 9000u);
 
-    const CheckedReplay refused{.accepted = false, .refusal = "line 3: 'dump' is not\nallowed", .ticks = 0, .games = {}};
-    ASSERT_TRUE(decodeCheck(encodeCheck(refused), back));
+    ASSERT_TRUE(decodeCheck("refused line 3: 'dump' is not allowed\n", back));
     EXPECT_FALSE(back.accepted);
     EXPECT_EQ(back.refusal, "line 3: 'dump' is not allowed");
 }
 
-TEST(BoardCheckedReplay, AnythingElseFromTheChildIsNoVerdict)
+TEST(BoardCheckedReplay, AnythingElseFromTheChildIsNoAnswer)
 {
     const char* broken[] = {
         "",
@@ -45,10 +42,24 @@ TEST(BoardCheckedReplay, AnythingElseFromTheChildIsNoVerdict)
     }
 }
 
-TEST(BoardCheckedReplay, GameLineReadsAsTheBoardPrintsIt)
+TEST(BoardCheckedReplay, TheChildAnswersInThatForm)
 {
-    EXPECT_EQ(gameLine({.type = 1, .well = "classic", .score = 2430, .level = 3, .endTick = 3061, .rank = 0, .of = 0}),
-              "game type 1, classic well: score 2430, level 3, ended at tick 3061");
+    const ProcessResult games = runProcess({WOBBLIX_BOARD, kVerifierChildMode}, "tick 3200\n");
+    ASSERT_EQ(games.exitCode, 0) << games.err;
+    CheckedReplay back;
+    ASSERT_TRUE(decodeCheck(games.out, back)) << games.out;
+    EXPECT_TRUE(back.accepted);
+    EXPECT_EQ(back.ticks, 3200u);
+    ASSERT_EQ(back.games.size(), 1u);
+    EXPECT_EQ(verifiedGameLine(1, false, back.games[0].score, back.games[0].level, back.games[0].endTick).rfind(
+                  "game type 1, classic well: score ", 0),
+              0u);
+
+    const ProcessResult refused = runProcess({WOBBLIX_BOARD, kVerifierChildMode}, "tick 1\ndump -\n");
+    ASSERT_EQ(refused.exitCode, 0);
+    ASSERT_TRUE(decodeCheck(refused.out, back)) << refused.out;
+    EXPECT_FALSE(back.accepted);
+    EXPECT_EQ(back.refusal.rfind("line 2: ", 0), 0u) << back.refusal;
 }
 
 }  // namespace
