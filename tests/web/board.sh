@@ -31,8 +31,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A replay the player can play: a few minutes of a game left to itself.
-printf '# made for the board'"'"'s page tests\ntick 6000\n' >"$work/idle.wob"
+# A replay the player can play: through the menus into game 1, classic
+# well, then a few minutes of games left to play themselves.
+{
+  echo "# made for the board's page tests"
+  for key in space space space app1 app1; do printf 'tick 40\ndown %s\nup %s\n' $key $key; done
+  echo "tick 6000"
+} >"$work/idle.wob"
 # 60 runs on game 1's classic board (two pages), a few on two others, none
 # on the last; names with markup and from right to left among them.
 {

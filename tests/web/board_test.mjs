@@ -238,14 +238,24 @@ if (shots) {
     fs.mkdirSync(shots, { recursive: true });
     const watched = board('1-classic')[0].id;
     for (const [name, url, width, height, mobile] of [
-      ['board-desktop.png', '/', 1600, 900, false],
+      ['board-desktop.png', '/', 1920, 1000, false],
+      ['board-laptop.png', '/boards/1-classic', 1366, 768, false],
       ['board-phone.png', '/', 360, 740, true],
       ['watch-desktop.png', `/runs/${watched}`, 1280, 860, false],
       ['watch-phone.png', `/runs/${watched}`, 360, 740, true],
     ]) {
       const { page } = await visit(url, { width, height, mobile });
-      // Let the player get past its first frames.
-      if (hasGame && url.startsWith('/runs/')) await page.waitForTimeout(4000);
+      // The player a third of the way in, the well well filled.
+      if (hasGame && url.startsWith('/runs/')) {
+        const slider = page.frameLocator('iframe').locator('#position');
+        await slider.waitFor({ state: 'visible', timeout: 20000 });
+        await page.waitForFunction(() => Number(document.querySelector('iframe').contentDocument.getElementById('position').max) > 0);
+        await slider.evaluate((input) => {
+          input.value = String(Math.floor(Number(input.max) * 0.35));
+          input.dispatchEvent(new Event('input'));
+        });
+        await page.waitForTimeout(1500);
+      }
       await page.screenshot({ path: path.join(shots, name) });
     }
   });
