@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/board/server.h"
 #include "platform/board/verifier.h"
@@ -124,8 +125,9 @@ int serve(int argc, char** argv)
         usageError(std::string("unexpected '") + argv[optind] + "'");
     if (options.db.empty())
         options.db = defaultDatabase();
+    // One core is left to the readers, however many replays are posted.
     const unsigned cores = std::thread::hardware_concurrency();
-    options.verifier.atOnce = cores ? static_cast<int>(cores) : 1;
+    options.verifier.atOnce = cores > 1 ? static_cast<int>(cores) - 1 : 1;
     try {
         return serveBoard(options);
     } catch (const std::exception& error) {
