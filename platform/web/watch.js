@@ -38,6 +38,7 @@ Module.watch = (() => {
   let shownInfo = '';
   let shown = { name: '', games: [] };
   let verdictGames = [];
+  let judged = false;
   let fileUrl = '';
 
   function clockText(ticks) {
@@ -189,6 +190,8 @@ Module.watch = (() => {
       }
       describe(shown.name, verdictGames);
       showPosition();
+      if (_wobblixWatchOver()) ended();
+      judged = true;
     }, 0);
   }
 
@@ -221,6 +224,7 @@ Module.watch = (() => {
       return false;
     }
     loaded = true;
+    judged = false;
     verdictGames = [];
     describe(name, verdictGames);
     Module.page.show('watching');
@@ -319,6 +323,9 @@ Module.watch = (() => {
   }
 
   playPause.addEventListener('click', () => (playing ? pause() : play()));
+  document.getElementById('picture').addEventListener('click', () => {
+    if (active) playing ? pause() : play();
+  });
   for (const button of speedButtons) button.addEventListener('click', () => setSpeed(Number(button.dataset.speed)));
   position.addEventListener('input', () => seekSoon(Number(position.value)));
 
@@ -362,6 +369,8 @@ Module.watch = (() => {
       loaded: () => loaded,
       over: () => loaded && _wobblixWatchOver() === 1,
       about: () => shownInfo,
+      // The replay's own verdict is in (when the page works one out).
+      judged: () => judged,
     },
   };
 })();

@@ -354,6 +354,11 @@ await check('leaving the page during a game saves it the way a tap does', async 
   // storage is read at start-up.
   await scripted(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
   expect((await stored(page)) !== saved, 'leaving saved nothing new');
+  // The run's replay too, to its last line, though the page went at once.
+  await page.waitForFunction(() => window.wobblixTest.storedReplays().then((all) => all.some((r) => /\ncheck messages \d+\n$/.test(r.text))));
+  const left = (await page.evaluate(() => window.wobblixTest.storedReplays())).find((r) => /\ncheck messages \d+\n$/.test(r.text));
+  const proof = spawnSync(sim, [], { input: left.text, encoding: 'utf8' });
+  expect(proof.status === 0, `the sim refused the replay of the run left: ${proof.stderr}`);
 });
 
 await check('a short stored value reads as a short file, 0xFF past its end', async () => {
@@ -533,7 +538,8 @@ await check('the list of kept runs pauses the game, and watches or downloads eac
   expectEqual(await page.locator('#replays-list tr').count(), 2, 'the runs listed');
   await expectAccessible(page, 'the list of runs');
   await page.keyboard.press('Escape');
-  expectEqual(await shows(page), 'playing', 'the game once the list is closed');
+  await page.waitForFunction(() => !document.getElementById('replays').open);
+  await page.waitForFunction(() => window.wobblixTest.shows() === 'playing', null, { timeout: 2000 });
   await page.locator('#replays-open').click();
   // The newest first: the run going on, then the one that ended with the tap.
   const [older] = (await storedReplays(page)).sort((a, b) => (a.id < b.id ? -1 : 1));
@@ -704,6 +710,7 @@ await check('a replay from elsewhere, a missing one and one the sim would refuse
   fs.writeFileSync(path.join(fixtures, 'unproven.wob'), 'tick 5\ncheck ticks 7\n');
   const page = closesAfter(await openWatch(context, 'unproven', '?test&replay=fixtures/unproven.wob'));
   await page.evaluate(() => window.wobblixWatch.seek(5));
+  await page.waitForFunction(() => window.wobblixWatch.judged());
   expectEqual(await page.locator('#run').innerText(), 'unproven.wob \u2014 its proof does not hold: line 2: check failed: ticks is 5, expected 7', 'the end of an unproven replay');
 });
 
