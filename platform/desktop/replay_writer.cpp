@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/file_writes.h"
 #include "platform/desktop/replay_folder.h"
 #include "shell/score_file.h"
-#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/desktop/png_io.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 

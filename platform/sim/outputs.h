@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/desktop/output_file.h"
 #include "platform/desktop/script.h"
-#include "tools/asset_compiler/output_file.h"
 
 // "cannot write 'PATH': why", the path as an error shows a word.
 std::string cannotWrite(const std::string& path, const std::string& why);
