@@ -3,18 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/desktop/file_writes.h"
 #include "platform/desktop/replay_folder.h"
-#include "shell/score_file.h"
 
 namespace {
-
-constexpr int kScoreDigits = 5;
-constexpr int kScoreFirst = 7;  // "Score: 00000 ..."
 
 std::string localTimeText(const std::tm& local)
 {
@@ -30,17 +25,8 @@ ReplayWriter::~ReplayWriter()
     closeFile();
 }
 
-uint64_t ReplayWriter::now() const
-{
-    if (settings_.nowMs)
-        return settings_.nowMs();
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 bool ReplayWriter::open(const Settings& settings, const std::tm& startedLocal)
 {
-    settings_ = settings;
     NewReplayFile file = createReplayFile(settings.folder, startedLocal);
     if (file.fd < 0) {
         error_ = file.error;
@@ -48,12 +34,16 @@ bool ReplayWriter::open(const Settings& settings, const std::tm& startedLocal)
     }
     fd_ = file.fd;
     path_ = file.path;
-    uint8_t block[kScoreBlockBytes];
-    highScoreBlock(block);
-    recorder_.begin(settings.program, localTimeText(startedLocal), block);
-    std::memcpy(lastTable_, game.highScores, sizeof lastTable_);
-    lastScreen_ = game.screenState;
-    flush();
+    const ReplayLog::Settings logSettings{
+        .program = settings.program,
+        .startedAt = localTimeText(startedLocal),
+        .flushEveryMs = settings.flushEveryMs,
+        .nowMs = settings.nowMs,
+    };
+    log_.begin(logSettings, ReplayLog::Sink{
+                                .append = [this](std::string_view text) { return append(text); },
+                                .overwrite = [this](size_t at, std::string_view text) { return overwrite(at, text); },
+                            });
     if (recording())
         pruneReplays(settings.folder, settings.keep);
     return recording();
@@ -61,63 +51,39 @@ bool ReplayWriter::open(const Settings& settings, const std::tm& startedLocal)
 
 void ReplayWriter::beforeMessage()
 {
-    if (!recording())
-        return;
-    bool due = false;
-    // A score can enter the table only by beating an entry, which changes it.
-    if (std::memcmp(lastTable_, game.highScores, sizeof lastTable_) != 0) {
-        std::memcpy(lastTable_, game.highScores, sizeof lastTable_);
-        markNewBest();
-        due = true;
-    }
-    if (game.screenState == GameOver && lastScreen_ != GameOver)
-        due = true;
-    lastScreen_ = game.screenState;
-    if (due || now() - lastFlushMs_ >= settings_.flushEveryMs)
-        flush();
+    if (recording())
+        log_.beforeMessage();
 }
 
 void ReplayWriter::finish()
 {
     if (!recording())
         return;
-    beforeMessage();
-    uint8_t block[kScoreBlockBytes];
-    highScoreBlock(block);
-    recorder_.end(block);
-    flush();
+    log_.finish();
     closeFile();
 }
 
-void ReplayWriter::flush()
+bool ReplayWriter::append(std::string_view text)
 {
-    lastFlushMs_ = now();
-    const std::string text = recorder_.take();
-    if (text.empty() || !recording())
-        return;
+    if (!recording())
+        return false;
     if (!writeAll(fd_, text.data(), text.size())) {
         fail(errno);
-        return;
+        return false;
     }
     written_ += text.size();
+    return true;
 }
 
-// The header's field gets the run's best score that entered the table,
-// written over its place, so the folder can tell from the first lines alone.
-void ReplayWriter::markNewBest()
+bool ReplayWriter::overwrite(size_t at, std::string_view text)
 {
-    char score[kScoreDigits + 1] = {};
-    for (int i = 0; i < kScoreDigits; ++i) {
-        const char16_t unit = game.scoreLine[kScoreFirst + i];
-        score[i] = unit >= u'0' && unit <= u'9' ? static_cast<char>(unit) : '0';
-    }
-    if (bestScore_[0] != '-' && std::strcmp(score, bestScore_) <= 0)
-        return;
-    std::memcpy(bestScore_, score, sizeof score);
-    const size_t at = recorder_.bestScoreOffset();
-    // The header went out with the first flush; if that failed there is no file.
-    if (!writeAllAt(fd_, bestScore_, kScoreDigits, static_cast<off_t>(at)))
+    if (!recording())
+        return false;
+    if (!writeAllAt(fd_, text.data(), text.size(), static_cast<off_t>(at))) {
         fail(errno);
+        return false;
+    }
+    return true;
 }
 
 void ReplayWriter::fail(int error)

@@ -1,8 +1,5 @@
-// One run's replay on disk. The text waits in memory and goes to the
-// file in whole lines, so a file cut off at any moment is still a script:
-// when a game ends, when a score enters the best scores (the header then
-// says so, and the folder keeps the file for good), at least every 10 s of
-// play, and at the end, with the lines that prove the result.
+// One run's replay on disk: ReplayLog's lines, in a file of the replay
+// folder, which keeps a run whose header names a new best score for good.
 //
 // A replay never costs the game a tick: nothing here waits for the disk to
 // be sure of the bytes, and when a write fails the writer says why once
@@ -16,7 +13,7 @@
 
 #include "game/game_state.h"
 #include "platform/desktop/replay_folder.h"
-#include "platform/desktop/replay_recorder.h"
+#include "platform/desktop/replay_log.h"
 #include "seam/host.h"
 
 class ReplayWriter {
@@ -42,8 +39,8 @@ public:
     // At each getMessage, once the game has done with the message before:
     // the flush rules look at what that message did.
     void beforeMessage();
-    void delivered(const Message& message) { recorder_.delivered(message); }
-    void noDrawingContext() { recorder_.noDrawingContext(); }
+    void delivered(const Message& message) { log_.delivered(message); }
+    void noDrawingContext() { log_.noDrawingContext(); }
     // After the message loop: the checks, the last write, the file closed.
     void finish();
 
@@ -53,22 +50,16 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    void flush();
-    void markNewBest();
+    bool append(std::string_view text);
+    bool overwrite(size_t at, std::string_view text);
     void fail(int error);
     void closeFile();
-    uint64_t now() const;
 
-    Settings settings_;
-    ReplayRecorder recorder_;
+    ReplayLog log_;
     int fd_ = -1;
     std::string path_;
     std::string error_;
     uint64_t written_ = 0;
-    uint64_t lastFlushMs_ = 0;
-    ScreenState lastScreen_ = 0;
-    char16_t lastTable_[kTableUnits] = {};
-    char bestScore_[6] = "-----";
 };
 
 // The recording wrapped around a host: every message `inner`'s getMessage

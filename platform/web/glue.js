@@ -9,6 +9,8 @@
 // of no interest to the game (pointer moves, focus, resizes), so a test can
 // deliver the same messages as a sim script, through window.wobblixTest.
 // ?test=live keeps the clock running.
+//
+// Recording and the offer to post are replays.js's; watching is watch.js's.
 
 Module.page = (() => {
   'use strict';
@@ -19,6 +21,7 @@ Module.page = (() => {
   const kButtonsKey = 'wobblix/touch-buttons';
   const kLockName = 'wobblix';
   const Shows = ['playing', 'paused', 'ended', 'elsewhere'];
+  const kWatchBars = ['run', 'watchbar', 'watch-links'];
   const Answer = { leftToBrowser: 0, taken: 1, takenNewRun: 2 };
   const Msg = { size: 0x0005, setFocus: 0x0007, killFocus: 0x0008, pointerMove: 0x0200, stylusUp: 0x0202, wheel: 0x020a };
 
@@ -39,6 +42,7 @@ Module.page = (() => {
   let shows = 'loading';
   let image = null;
   let firstFrame = true;
+  let firstWatchedFrame = false;
   let usages = null;
   const log = { sounds: [], saves: 0, failedSaves: 0 };
 
@@ -51,10 +55,10 @@ Module.page = (() => {
     broken: 'Wobblix cannot run in this browser',
   };
 
-  function showState(name) {
+  function showState(name, text) {
     shows = name;
     body.dataset.shows = name;
-    label.textContent = labels[name] || '';
+    label.textContent = text || labels[name] || '';
     if (name === 'elsewhere') {
       const hint = document.createElement('small');
       hint.textContent = 'Close it, then click here to play in this tab';
@@ -63,8 +67,8 @@ Module.page = (() => {
     if (name === 'playing') clock.resume();
     else clock.stop();
     if (name === 'paused') sound.suspend();
-    if (name === 'playing') sound.resumeIfUnlocked();
-    if (name === 'ended' || name === 'elsewhere') lock.release();
+    if (name === 'playing' || name === 'watching') sound.resumeIfUnlocked();
+    if (name === 'ended' || name === 'elsewhere' || name === 'watching') lock.release();
   }
 
   let noticeTimer = 0;
@@ -78,11 +82,19 @@ Module.page = (() => {
   // --- The picture -----------------------------------------------------------
 
   function present(pointer, fromTick) {
-    if (!image) image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4), kWidth, kHeight);
+    // The module's memory can grow, and then lives in a new buffer.
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.pointer !== pointer) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, kWidth * kHeight * 4), kWidth, kHeight);
+      image.pointer = pointer;
+    }
     context.putImageData(image, 0, 0);
     if (fromTick && firstFrame) {
       firstFrame = false;
       performance.mark('wobblix-first-frame');
+    }
+    if (firstWatchedFrame) {
+      firstWatchedFrame = false;
+      performance.mark('wobblix-first-watched-frame');
     }
   }
 
@@ -98,7 +110,13 @@ Module.page = (() => {
     const gap = 12;
     const buttonSize = Math.max(64, Math.min(96, Math.round(Math.min(innerWidth, innerHeight) * 0.14)));
     const reserveX = wide ? 2 * (buttonSize + gap) : 0;
-    const reserveY = touch && !wide ? buttonSize + gap : 0;
+    let reserveY = touch && !wide ? buttonSize + gap : 0;
+    if (body.classList.contains('watching')) {
+      for (const id of kWatchBars) {
+        const bar = document.getElementById(id);
+        if (bar.offsetHeight > 0) reserveY += bar.offsetHeight + gap;
+      }
+    }
     const fit = Math.min((innerWidth - reserveX) * ratio / kWidth, (innerHeight - reserveY) * ratio / kHeight);
     const factor = Math.max(1, Math.floor(fit));
     const width = kWidth * factor / ratio;
@@ -213,7 +231,7 @@ Module.page = (() => {
       }
     },
     resumeIfUnlocked() {
-      if (this.output && this.output.state === 'suspended' && shows === 'playing') this.output.resume().catch(() => {});
+      if (this.output && this.output.state === 'suspended' && (shows === 'playing' || shows === 'watching')) this.output.resume().catch(() => {});
     },
     suspend() {
       if (this.output && this.output.state === 'running') this.output.suspend().catch(() => {});
@@ -334,14 +352,23 @@ Module.page = (() => {
   function onKey(event, down) {
     if (shows === 'loading' || shows === 'broken') return;
     if (down) sound.unlock();
+    if (Module.watch.active()) {
+      Module.watch.key(event);
+      return;
+    }
+    // Typing a name, or finding the way to the offer, is not playing.
+    if (Module.replays.offerShown()) {
+      if (event.target.closest && event.target.closest('#offer')) return;
+      if (event.key === 'Tab') return;
+    }
     const mods = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
     const usage = usages.get(event.code) || 0;
     answered(_wobblixKey(down ? 1 : 0, event.repeat ? 1 : 0, typedBy(event), usage, mods), event);
   }
 
   function onPointerDown(event) {
-    if (shows === 'loading' || shows === 'broken') return;
-    if (event.target.closest('#buttons, #toggle')) return;
+    if (shows === 'loading' || shows === 'broken' || Module.watch.active()) return;
+    if (event.target.closest('#buttons, #toggle, #offer')) return;
     sound.unlock();
     const onPicture = event.target === picture || event.target.closest('#veil') !== null;
     answered(_wobblixPointer(event.button, onPicture ? 1 : 0), event);
@@ -423,6 +450,22 @@ Module.page = (() => {
     addEventListener('blur', () => message(Msg.killFocus));
     addEventListener('resize', () => { layout(); message(Msg.size); });
     picture.addEventListener('contextmenu', (event) => event.preventDefault());
+    // A replay file dropped anywhere on the page is watched.
+    const files = (event) => event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+    addEventListener('dragover', (event) => {
+      if (!files(event)) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = 'copy';
+      body.classList.add('dragging');
+    });
+    addEventListener('dragleave', (event) => { if (!event.relatedTarget) body.classList.remove('dragging'); });
+    addEventListener('drop', (event) => {
+      body.classList.remove('dragging');
+      if (!files(event)) return;
+      event.preventDefault();
+      const file = event.dataTransfer.files[0];
+      if (file) Module.watch.fromFile(file);
+    });
     veil.addEventListener('contextmenu', (event) => event.preventDefault());
     // Leaving the page ends the program the way a tap does, so a running game
     // is recorded and saved.
@@ -457,9 +500,14 @@ Module.page = (() => {
         decodedSounds: () => sound.buffers.filter(Boolean).length,
         saves: () => ({ saves: log.saves, failed: log.failedSaves }),
         ownTicks: () => clock.ticks,
+        replay: () => Module.replays.current(),
+        storedReplays: () => Module.replays.stored(),
+        replaySaves: () => Object.assign({}, Module.replays.log),
       };
     }
-    newRun();
+    window.wobblixWatch = Module.watch.api;
+    if (params.has('replay')) Module.watch.fromUrl(params.get('replay'));
+    else newRun();
   }
 
   Module.onRuntimeInitialized = begin;
@@ -473,7 +521,22 @@ Module.page = (() => {
     playSound: (index, dropIfBusy) => sound.play(index, dropIfBusy),
     loadScores,
     saveScores,
-    show: (index) => showState(Shows[index]),
+    show: (which) => showState(typeof which === 'number' ? Shows[which] : which),
+    refuse: (text) => showState('refused', text),
+    layout,
+    // Before the module's first frame of a replay.
+    watchingFrame() { firstWatchedFrame = true; },
+    // Watching takes over from the game: a game being played ends as when
+    // the page is left, so it is recorded.
+    leavePlay() {
+      if (shows === 'playing' || shows === 'paused') _wobblixLeave();
+      lock.release();
+    },
+    startedAt: (pointer, capacity) => Module.replays.startedAt(pointer, capacity),
+    replayAppend: (pointer, size) => Module.replays.append(pointer, size),
+    replayOverwrite: (at, pointer, size) => Module.replays.overwrite(at, pointer, size),
+    replayEnded: () => Module.replays.ended(),
+    newBest: (pointer) => { Module.replays.newBest(pointer); },
     sound(gain, volume, muted, aloud) {
       sound.setLevel(gain);
       if (aloud) say(muted ? 'Sound off' : `Sound ${volume * 10}%`);

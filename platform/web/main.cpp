@@ -7,6 +7,8 @@
 // [SECTION] Host       the functions the shell calls
 // [SECTION] Exports    what the page calls, from its event handlers
 //
+// Watching a replay is watch.cpp's; the picture both draw through, page_output.cpp's.
+//
 // The browser has one thread for the page and never blocks waiting for an
 // event, so there is no message loop here: appStart runs once, and every
 // event handler of the page hands its message to appStep.
@@ -17,12 +19,13 @@
 #include "game/game_state.h"
 #include "platform/desktop/host_keys.h"
 #include "platform/desktop/key_table.h"
+#include "platform/desktop/replay_folder.h"
+#include "platform/desktop/replay_log.h"
 #include "platform/web/page.h"
+#include "platform/web/page_output.h"
 #include "render/assets.h"
-#include "render/back_buffer.h"
 #include "seam/host.h"
 #include "shell/app.h"
-#include "shell/window.h"
 
 namespace {
 
@@ -43,10 +46,8 @@ struct Web {
     bool running = false;
     bool quitPosted = false;
 
-    uint8_t window[kWindowPixels] = {};
-    uint32_t rgba[kWindowPixels] = {};
-    uint32_t lookup[256] = {};
-    bool copied = false;
+    // The run as a replay, in the desktop's words; the page keeps the text.
+    ReplayLog replay;
 
     ScoreFileMode scoreMode = ScoreFileMode::Read;
     uint8_t scoreBytes[kScoreBlockBytes] = {};
@@ -61,29 +62,54 @@ Web w;
 
 // clang-format off
 EM_JS(void, jsSetTimer, (uint32_t periodMs), { Module.page.setTimer(periodMs); });
-EM_JS(void, jsPresent, (const uint32_t* rgba, int fromTick), { Module.page.present(rgba, fromTick); });
-EM_JS(void, jsPlaySound, (int index, int dropIfBusy), { Module.page.playSound(index, dropIfBusy); });
 EM_JS(int, jsLoadScores, (char* text, int capacity), { return Module.page.loadScores(text, capacity); });
 EM_JS(int, jsSaveScores, (const char* text, int size), { return Module.page.saveScores(text, size); });
 EM_JS(void, jsShow, (int shows), { Module.page.show(shows); });
 EM_JS(void, jsSound, (float gain, int volume, int muted, int aloud), { Module.page.sound(gain, volume, muted, aloud); });
+EM_JS(int, jsStartedAt, (char* text, int capacity), { return Module.page.startedAt(text, capacity); });
+EM_JS(int, jsReplayAppend, (const char* text, int size), { return Module.page.replayAppend(text, size); });
+EM_JS(int, jsReplayOverwrite, (int at, const char* text, int size), { return Module.page.replayOverwrite(at, text, size); });
+EM_JS(void, jsReplayEnded, (), { Module.page.replayEnded(); });
+EM_JS(void, jsNewBest, (const char* score), { Module.page.newBest(score); });
 // clang-format on
 
-void present(bool fromTick)
+void startReplay()
 {
-    for (int i = 0; i < kWindowPixels; ++i)
-        w.rgba[i] = w.lookup[w.window[i]];
-    jsPresent(w.rgba, fromTick ? 1 : 0);
+    char startedAt[40];
+    const int length = jsStartedAt(startedAt, static_cast<int>(sizeof startedAt));
+    const ReplayLog::Settings settings{
+        .program = "wobblix " WOBBLIX_VERSION " (web)",
+        .startedAt = std::string(startedAt, length > 0 ? static_cast<size_t>(length) : 0),
+    };
+    w.replay = ReplayLog{};
+    w.replay.begin(settings, ReplayLog::Sink{
+                                 .append = [](std::string_view text) {
+                                     return jsReplayAppend(text.data(), static_cast<int>(text.size())) != 0;
+                                 },
+                                 .overwrite = [](size_t at, std::string_view text) {
+                                     return jsReplayOverwrite(static_cast<int>(at), text.data(),
+                                                              static_cast<int>(text.size())) != 0;
+                                 },
+                             });
 }
 
 void deliver(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
 {
     if (!w.running)
         return;
-    appStep(Message{code, wParam, lParam});
+    const Message message{code, wParam, lParam};
+    char best[6];
+    std::memcpy(best, w.replay.bestScore(), sizeof best);
+    w.replay.beforeMessage();
+    if (std::memcmp(best, w.replay.bestScore(), sizeof best) != 0)
+        jsNewBest(w.replay.bestScore());
+    w.replay.delivered(message);
+    appStep(message);
     if (w.quitPosted) {
         w.running = false;
         w.page.paused = false;
+        w.replay.finish();
+        jsReplayEnded();
         jsShow(static_cast<int>(Shows::Ended));
     }
 }
@@ -124,7 +150,7 @@ void webShowWindow()
 
 void webUpdateWindow()
 {
-    present(false);
+    picturePresent(false);
 }
 
 void webSetTimer(uint32_t periodMs)
@@ -149,24 +175,7 @@ void webPostQuit(int)
 
 void webReleaseDrawingContext()
 {
-    if (w.copied)
-        present(true);
-    w.copied = false;
-}
-
-void webCopyToWindow(const uint8_t* buffer, int destX, int destY, int width, int height)
-{
-    copyBufferToWindow(w.window, buffer, destX, destY, width, height);
-    w.copied = true;
-}
-
-void webPlaySound(const char* name, bool dropIfBusy)
-{
-    for (int i = 0; i < kSoundCount; ++i)
-        if (std::strcmp(soundAsset(i).name, name) == 0) {
-            jsPlaySound(i, dropIfBusy ? 1 : 0);
-            return;
-        }
+    pictureReleased(true);
 }
 
 bool webOpenScoreFile(ScoreFileMode mode)
@@ -218,8 +227,8 @@ const Host kWebHost = {
     .postQuit = webPostQuit,
     .getDrawingContext = webYes,
     .releaseDrawingContext = webReleaseDrawingContext,
-    .copyToWindow = webCopyToWindow,
-    .playSound = webPlaySound,
+    .copyToWindow = pictureCopy,
+    .playSound = pageSound,
     .openScoreFile = webOpenScoreFile,
     .readScoreByte = webReadScoreByte,
     .writeScoreByte = webWriteScoreByte,
@@ -237,17 +246,16 @@ extern "C" {
 // game runs.
 EMSCRIPTEN_KEEPALIVE int wobblixStart(int anotherTab)
 {
-    const Rgb* colours = palette();
-    for (int i = 0; i < 256; ++i)
-        w.lookup[i] = 0xFF000000u | uint32_t{colours[i].b} << 16 | uint32_t{colours[i].g} << 8 | colours[i].r;
-    std::memset(w.window, 0, sizeof w.window);
+    pictureReset();
     w.anotherTab = anotherTab != 0;
     w.quitPosted = false;
     w.page.paused = false;
     loadProgramDefaults();
     installHost(&kWebHost);
     w.running = appStart();
-    if (!w.running)
+    if (w.running)
+        startReplay();
+    else
         jsShow(static_cast<int>(w.anotherTab ? Shows::Elsewhere : Shows::Ended));
     setSound(false);
     return w.running ? 1 : 0;
@@ -356,6 +364,12 @@ EMSCRIPTEN_KEEPALIVE void wobblixLeave()
 {
     w.page.paused = false;
     deliver(MsgStylusDown);
+}
+
+// How many of the last runs the page keeps besides those with a new best.
+EMSCRIPTEN_KEEPALIVE int wobblixReplaysKept()
+{
+    return static_cast<int>(kReplaysKept);
 }
 
 EMSCRIPTEN_KEEPALIVE int wobblixScreenState()

@@ -56,11 +56,15 @@ function expectEqual(actual, expected, what) {
 // --- The site, served from this machine ------------------------------------------
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+// /fixtures/ are files a check writes into its work folder.
+const fixtures = path.join(work, 'fixtures');
+fs.mkdirSync(fixtures);
 const server = http.createServer((request, response) => {
   const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
-  const file = path.join(site, path.normalize(name));
+  const [root, rest] = name.startsWith('/fixtures/') ? [fixtures, name.slice('/fixtures'.length)] : [site, name];
+  const file = path.join(root, path.normalize(rest));
   fs.readFile(file, (error, data) => {
-    if (error || !file.startsWith(site)) {
+    if (error || !file.startsWith(root)) {
       response.writeHead(404);
       response.end();
       return;
@@ -385,6 +389,194 @@ await check('on a phone: two buttons below the picture are the application butto
   const now = await box('#picture');
   await page.touchscreen.tap(now.x + 20, now.y + 20);
   expectEqual(await shows(page), 'ended', 'the page after a touch on the picture');
+});
+
+// --- Recording and watching ---------------------------------------------------------
+
+// A replay cut just after its tick `at`, as a script for the sim: every line
+// up to that tick, a run of ticks split where it passes it, no checks. After
+// the last tick comes the rest of the replay.
+function cutAt(text, at) {
+  const out = [];
+  let ticks = 0;
+  const total = Number(/check ticks (\d+)/.exec(text)[1]);
+  for (const line of text.split('\n')) {
+    const [word, count] = line.trim().split(/\s+/);
+    if (ticks >= at && at < total && ['tick', 'nodc', 'busy', 'msg', 'down', 'up', 'press', 'tap', 'close', 'destroy'].includes(word)) break;
+    if (word === 'check') continue;
+    if (['tick', 'nodc', 'busy'].includes(word)) {
+      const n = Math.min(Number(count || 1), at - ticks);
+      ticks += n;
+      out.push(`${word} ${n}`);
+      continue;
+    }
+    out.push(line);
+  }
+  return out.join('\n') + '\n';
+}
+
+// The canvas against the sim's shot of the replay cut at the same tick.
+async function expectShotAt(page, text, tick, tag) {
+  const shot = path.join(work, `${tag}-${tick}.png`);
+  const run = spawnSync(sim, [], { input: `${cutAt(text, tick)}shot ${shot}\n`, encoding: 'utf8' });
+  expect(run.status === 0, `the sim failed on the replay cut at ${tick}: ${run.stderr}`);
+  const mine = shot.replace(/\.png$/, '-web.png');
+  const url = await page.evaluate(() => document.getElementById('picture').toDataURL('image/png'));
+  fs.writeFileSync(mine, Buffer.from(url.split(',')[1], 'base64'));
+  const compare = spawnSync('compare', ['-metric', 'AE', mine, shot, shot.replace(/\.png$/, '-diff.png')], { encoding: 'utf8' });
+  expect(compare.status === 0, `tick ${tick}: ${compare.stderr.trim()} pixels differ from the sim's shot (see ${mine})`);
+}
+
+const storedReplays = (page) => page.evaluate(() => window.wobblixTest.storedReplays());
+
+let recorded = '';
+let recordedBest = '';
+await check('a game played by keys is recorded as the desktop records it, kept in storage, and the sim agrees', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'recording tab');
+  await scripted(page)([...toAGame, ['press', 'right'], ['tick', 20], ['press', 'left'], ['tick', 2700]]);
+  expect(await page.locator('#offer').isVisible(), 'no offer after a new best score');
+  const title = await page.locator('#offer-title').innerText();
+  recordedBest = /(\d{5})$/.exec(title)[1];
+  expect(!(await page.locator('#post').isVisible()), 'a page not served by a board offers to post');
+  expectEqual(await page.locator('#download').innerText(), 'Download this game (.wob)', 'the offer off a board');
+  await page.locator('#picture').click();
+  expectEqual(await shows(page), 'ended', 'the page after the tap');
+  recorded = await page.evaluate(() => window.wobblixTest.replay());
+  await page.waitForFunction((text) => window.wobblixTest.storedReplays().then((all) => all.some((r) => r.text === text)), recorded);
+  const lines = recorded.split('\n');
+  expectEqual(lines[0], '# Wobblix replay, format 1', 'the first line');
+  expectEqual(lines[3], `# new best score: ${recordedBest}`, 'the best-score field');
+  expect(/^check messages \d+$/.test(lines[lines.length - 2]), `the last line is ${lines[lines.length - 2]}`);
+  // The recording's own checks: the best scores, ticks and messages the page had.
+  const run = spawnSync(sim, [], { input: `${recorded}dump -\n`, encoding: 'utf8' });
+  expect(run.status === 0, `the sim refused the recording: ${run.stderr}`);
+  expectEqual(JSON.parse(run.stdout).highScoreBlock, await stored(page), 'the sim\'s best scores and the page\'s');
+  const download = await page.evaluate(async () => (await fetch(document.getElementById('download').href)).text());
+  expect(recorded.startsWith(download), 'the download is not the recording up to the new best');
+});
+
+await check('the page keeps the last runs and every run with a new best', async () => {
+  const context = closesAfter(await browser.newContext());
+  const page = await open(context, 'keeping tab');
+  const kept = await page.evaluate(() => _wobblixReplaysKept());
+  // Older runs put in by hand: one with a new best among many without.
+  await page.evaluate(async (count) => {
+    const db = await new Promise((resolve) => { const r = indexedDB.open('wobblix', 1); r.onsuccess = () => resolve(r.result); });
+    const store = db.transaction('replays', 'readwrite').objectStore('replays');
+    for (let i = 0; i < count; ++i)
+      store.put({ id: `2000-01-01T00:00:${String(i).padStart(2, '0')}.000Z-0000`, startedAt: '', best: i === 3 ? '00420' : '-----', text: `# run ${i}\n` });
+    await new Promise((resolve) => { store.transaction.oncomplete = resolve; });
+  }, kept + 5);
+  for (let run = 0; run < 2; ++run) {
+    await page.evaluate(() => window.wobblixTest.tick(40));
+    await page.locator('#picture').click();
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.wobblixTest.shows() === 'playing');
+  }
+  await page.waitForFunction((n) => window.wobblixTest.storedReplays().then((all) => all.length === n + 1), kept);
+  const ids = (await storedReplays(page)).map((r) => r.id).sort();
+  expect(ids.includes('2000-01-01T00:00:03.000Z-0000'), 'the run with a new best went');
+  expectEqual(ids.filter((id) => id.startsWith('2000')).length, kept - 3 + 1, 'the old runs kept');
+});
+
+await check('a replay the browser cannot store costs one quiet line, and the game plays on', async () => {
+  const context = closesAfter(await browser.newContext());
+  const page = watch(await context.newPage(), 'no storage tab');
+  await page.addInitScript(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  });
+  const warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+  await page.goto(`${origin}/?test`);
+  await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+  await page.evaluate(() => window.wobblixTest.tick(3000));
+  await page.locator('#picture').click();
+  await page.waitForFunction(() => window.wobblixTest.replaySaves().failed >= 2);
+  expectEqual(warnings.filter((w) => w.includes('replay')).length, 1, 'the lines about the replay');
+  expect(recorded !== '', 'no recording to go on with');
+});
+
+// quiet: the page is meant to fail a request, which the browser logs as an error.
+async function openWatch(context, who, query, quiet = false) {
+  const page = await context.newPage();
+  if (!quiet) watch(page, who);
+  await page.goto(`${origin}/${query}`);
+  await page.waitForFunction(() => document.body.dataset.shows === 'watching' || document.body.dataset.shows === 'refused');
+  return page;
+}
+
+await check('?replay= plays the replay in the canvas as the sim shows it, after seeks either way', async () => {
+  fs.writeFileSync(path.join(fixtures, 'recorded.wob'), recorded);
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await openWatch(context, 'watching tab', '?test&replay=fixtures/recorded.wob');
+  expectEqual(await shows(page), 'watching', 'the page');
+  const total = await page.evaluate(() => window.wobblixWatch.total());
+  const lastTick = Number(/check ticks (\d+)/.exec(recorded)[1]);
+  expectEqual(total, lastTick, 'the replay\'s length in ticks');
+  await expectShotAt(page, recorded, 0, 'watch');
+  for (const tick of [35, 120, 1500, 70, 2790, 1, total]) {
+    expectEqual(await page.evaluate((n) => window.wobblixWatch.seek(n), tick), tick, `the tick after seeking to ${tick}`);
+    await expectShotAt(page, recorded, tick, 'watch');
+  }
+  expectEqual(await page.locator('#position').inputValue(), String(total), 'the slider at the end');
+  const seconds = Math.floor((total * 40) / 1000);
+  const end = `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  expectEqual(await page.locator('#time').innerText(), `${end} / ${end}`, 'the time shown at the end');
+  expectEqual(await stored(page), null, 'the best scores the watched game left');
+});
+
+await check('the slider, speed and play work by keyboard, and playing follows the page\'s clock', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await openWatch(context, 'live watching tab', '?test=live&replay=fixtures/recorded.wob');
+  await page.waitForFunction(() => window.wobblixWatch.playing());
+  expectEqual(await page.locator('#play-pause').innerText(), 'Pause', 'the button while playing');
+  await page.locator('#speeds button', { hasText: '16' }).click();
+  const from = await page.evaluate(() => window.wobblixWatch.ticks());
+  await page.waitForTimeout(1000);
+  const went = (await page.evaluate(() => window.wobblixWatch.ticks())) - from;
+  expect(went > 250 && went < 500, `at 16 times the pace 1 s went ${went} ticks`);
+  await page.locator('#play-pause').focus();
+  await page.keyboard.press('Enter');
+  expect(!(await page.evaluate(() => window.wobblixWatch.playing())), 'Enter on the button did not pause');
+  await page.locator('#position').focus();
+  const before = Number(await page.locator('#position').inputValue());
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction((n) => window.wobblixWatch.ticks() === n + 1, before);
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => window.wobblixWatch.over());
+  await expectShotAt(page, recorded, await page.evaluate(() => window.wobblixWatch.total()), 'keys');
+});
+
+await check('a dropped .wob file plays', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 800, height: 700 } }));
+  const page = await open(context, 'drop tab', '?test=live');
+  const transfer = await page.evaluateHandle((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'dropped.wob', { type: 'application/octet-stream' }));
+    return data;
+  }, recorded);
+  await page.dispatchEvent('#picture', 'dragover', { dataTransfer: transfer });
+  await page.dispatchEvent('#picture', 'drop', { dataTransfer: transfer });
+  await page.waitForFunction(() => document.body.dataset.shows === 'watching' && window.wobblixWatch.ticks() > 10);
+  expect((await page.locator('#run').innerText()).includes('dropped.wob'), 'the file\'s name is not shown');
+  await page.evaluate(() => window.wobblixWatch.pause());
+  const at = await page.evaluate(() => window.wobblixWatch.ticks());
+  await expectShotAt(page, recorded, at, 'drop');
+});
+
+await check('a replay from elsewhere, a missing one and one the sim would refuse are refused in words', async () => {
+  const context = closesAfter(await browser.newContext());
+  fs.writeFileSync(path.join(fixtures, 'bad.wob'), 'tick 5\nfly away\n');
+  for (const [query, words] of [
+    ['?replay=https://example.com/a.wob', 'Only replays from this site can be watched here.'],
+    ['?replay=fixtures/nothing-here.wob', 'The replay could not be loaded: there is no such replay.'],
+    ['?replay=fixtures/bad.wob', 'This replay cannot be watched: line 2: unknown command \'fly\''],
+  ]) {
+    const page = closesAfter(await openWatch(context, `refused ${query}`, `?test&${query.slice(1)}`, query.includes('nothing')));
+    expectEqual(await shows(page), 'refused', `the page for ${query}`);
+    expectEqual(await label(page), words, `the words for ${query}`);
+  }
 });
 
 await browser.close();

@@ -1,0 +1,145 @@
+#include "platform/board/server.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+// When the request being handled on this thread began, for its log line.
+thread_local std::chrono::steady_clock::time_point requestStart;
+
+void logRequest(const httplib::Request& req, const httplib::Response& res)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = requestStart.time_since_epoch().count() == 0
+                          ? 0.0
+                          : std::chrono::duration<double, std::milli>(now - requestStart).count();
+    requestStart = {};
+    // One write a line, so the lines of several threads never interleave;
+    // the path as received, without its query, cut short and without
+    // control bytes, so a visitor cannot forge log lines.
+    std::string path = req.path.substr(0, 200);
+    for (char& c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    char line[320];
+    std::snprintf(line, sizeof line, "%s %s %d %.1f ms\n", req.method.substr(0, 10).c_str(), path.c_str(),
+                  res.status, ms);
+    std::fputs(line, stderr);
+}
+
+bool tooLarge(const httplib::Request& req)
+{
+    if (!req.has_header("Content-Length"))
+        return false;
+    const std::string length = req.get_header_value("Content-Length");
+    return length.size() > 9 || std::strtoull(length.c_str(), nullptr, 10) > kMaxReplayBytes;
+}
+
+// Idle keep-alive connections hold a worker thread, so they are let go soon;
+// a client that sends nothing at all waits in the kernel, not in a thread.
+void configure(httplib::Server& server, const ServeOptions& options)
+{
+    const size_t workers = static_cast<size_t>(options.workers);
+    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(10000);
+    server.set_keep_alive_timeout(5);
+    server.set_read_timeout(5, 0);
+    server.set_write_timeout(5, 0);
+    server.set_idle_interval(0, 100000);
+    server.set_payload_max_length(kMaxReplayBytes);
+    server.set_socket_options([](int sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        const int seconds = 5;
+        setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+    });
+    // A client that asks before sending a huge body is told no at once.
+    server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response&) {
+        return tooLarge(req) ? 413 : 100;
+    });
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        requestStart = std::chrono::steady_clock::now();
+        res.set_header("X-Content-Type-Options", "nosniff");
+        // Before the body is read: a huge one is turned away, not drained.
+        if (tooLarge(req)) {
+            res.status = 413;
+            res.set_header("Connection", "close");
+            res.set_content(R"({"error":"a replay is at most 1 MiB"})", "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) {
+            const std::string what = res.status == 404   ? "no such page"
+                                     : res.status == 413 ? "a replay is at most 1 MiB"
+                                                         : "the request was not understood";
+            res.set_content("{\"error\":\"" + what + "\"}", "application/json");
+        }
+    });
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wobblix-board: %s\n", e.what());
+        } catch (...) {
+        }
+        res.status = 500;
+        res.set_content(R"({"error":"the board could not answer: try again later"})", "application/json");
+    });
+    server.set_logger(logRequest);
+}
+
+}  // namespace
+
+int serveBoard(const ServeOptions& options)
+{
+    // Signals come to one thread, which stops the server; the others,
+    // started after this, inherit the mask.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGTERM);
+    sigaddset(&stopping, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    DatabasePool db(options.db, static_cast<size_t>(options.workers));
+    Verifier verifier(selfProgram(), options.verifier);
+    RateLimit rateLimit(options.postsPerMinute);
+    Board board{.db = db, .verifier = verifier, .rateLimit = rateLimit, .trustProxy = options.trustProxy, .cache = {}};
+
+    httplib::Server server;
+    configure(server, options);
+    addRoutes(server, board);
+    // Port 0 takes any free port; the line below says which.
+    const int port = options.port == 0 ? server.bind_to_any_port(options.host)
+                                       : (server.bind_to_port(options.host.c_str(), options.port) ? options.port : -1);
+    if (port <= 0) {
+        std::fprintf(stderr, "wobblix-board: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+        return 1;
+    }
+    std::thread watcher([&server, &stopping] {
+        int signal = 0;
+        sigwait(&stopping, &signal);
+        server.stop();
+    });
+    std::fprintf(stderr, "wobblix-board: listening on %s:%d\n", options.host.c_str(), port);
+    const bool listened = server.listen_after_bind();
+    // Stopped by a signal, or the listening failed: either way the watcher
+    // must be let go.
+    if (watcher.joinable()) {
+        pthread_kill(watcher.native_handle(), SIGTERM);
+        watcher.join();
+    }
+    return listened ? 0 : 1;
+}
