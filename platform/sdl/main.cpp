@@ -88,6 +88,8 @@ bool desktopFindRunningInstance()
 {
     switch (d.instance.start(SingleInstance::defaultFolder())) {
     case SingleInstance::Outcome::Signalled:
+        // Said, since the window may come up on another display than this one.
+        std::fprintf(stderr, "wobblix: the game is already running; its window was brought to the front\n");
         return true;
     case SingleInstance::Outcome::NotAnswering:
         // Ends as a second start does, rather than open a second window.

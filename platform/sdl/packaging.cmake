@@ -39,15 +39,23 @@ endfunction()
 wobblix_date_epoch(${WOBBLIX_RELEASE_DATE} WOBBLIX_RELEASE_EPOCH)
 
 # --- The programs and the menu entry --------------------------------------------
-install(TARGETS wobblix RUNTIME DESTINATION ${WOBBLIX_INSTALL_BINDIR})
+install(TARGETS wobblix RUNTIME DESTINATION ${WOBBLIX_BINDIR_AT_INSTALL})
 # The entry names the program by its full installed path, which only the
 # install knows (cmake --install --prefix, or the package's /usr).
 install(CODE "
-  set(WOBBLIX_EXEC \"\${CMAKE_INSTALL_PREFIX}/${WOBBLIX_INSTALL_BINDIR}/wobblix\")
+  set(WOBBLIX_EXEC \"\${CMAKE_INSTALL_PREFIX}/\${WOBBLIX_BINDIR}/wobblix\")
   configure_file(\"${data}/${WOBBLIX_APP_ID}.desktop.in\" \"${out}/${WOBBLIX_APP_ID}.desktop\" @ONLY)
 ")
 install(FILES ${out}/${WOBBLIX_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${data}/${WOBBLIX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# What the game is, in the software centre and in the package alike.
+set(WOBBLIX_ABOUT_WELL "Round creatures in six colours drop down a well seven cells wide and nine
+deep. Steer each one left or right as it falls; once landed they roll
+diagonally into any free cell below, and three of one colour stacked in a
+column vanish. Every level brings a new colour into play.")
+set(WOBBLIX_ABOUT_PLAY "Play the classic game or the Christmas game with falling snow, with the
+keyboard, the mouse or a gamepad. The eight best scores are kept.")
+configure_file(${data}/${WOBBLIX_APP_ID}.metainfo.xml.in ${out}/${WOBBLIX_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${out}/${WOBBLIX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${WOBBLIX_ASSETS_DIR}/icon/icon-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -118,13 +126,7 @@ set(CPACK_PACKAGE_CONTACT "Bramblebee Games <wobblix@bramblebee.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puzzle game of round creatures that roll and vanish")
 # The summary is the synopsis; this is the extended description below it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Round creatures in six colours drop down a well seven cells wide and nine
-deep. Steer each one left or right as it falls; once landed they roll
-diagonally into any free cell below, and three of one colour stacked in a
-column vanish. Every level brings a new colour into play.
-
-Play the classic game or the Christmas game with falling snow, with the
-keyboard, the mouse or a gamepad. The eight best scores are kept.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${WOBBLIX_ABOUT_WELL}\n\n${WOBBLIX_ABOUT_PLAY}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.bramblebee.example/wobblix/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
@@ -135,8 +137,23 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # As Debian's own packages are: no compiler notes left in the programs.
 find_program(WOBBLIX_OBJCOPY NAMES objcopy REQUIRED)
+# The package's prefix is /usr, so the programs are in games unless told otherwise.
+if(WOBBLIX_PROGRAM_DIR)
+  set(WOBBLIX_PACKAGE_BINDIR ${WOBBLIX_PROGRAM_DIR})
+else()
+  set(WOBBLIX_PACKAGE_BINDIR games)
+endif()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/drop_comments.cmake.in ${out}/drop_comments.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${out}/drop_comments.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb_member_modes.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
+
+# Everything the install and the package take, without the tests: what
+# scripts/play builds.
+add_custom_target(wobblix_install_set)
+add_dependencies(wobblix_install_set wobblix wobblix-sim wobblix_screenshots wobblix_changelog)
+if(WOBBLIX_SCDOC)
+  add_dependencies(wobblix_install_set wobblix_manuals)
+endif()

@@ -120,13 +120,18 @@ start_game
 note "the window is at ${scale}x; splash, title, best scores, game type and theme menus by keyboard"
 into_a_game
 
-note "a second start ends at once and leaves the game running"
-before=$(date +%s%N)
-timeout 10 "$game" 2>"$work/second.err"
-second=$?
-elapsed=$((($(date +%s%N) - before) / 1000000))
-[ "$second" -eq 0 ] || fail "the second start exited $second: $(cat "$work/second.err")"
-[ "$elapsed" -lt 3000 ] || fail "the second start took $elapsed ms"
+raised="wobblix: the game is already running; its window was brought to the front"
+note "a second start says so, ends at once with 0 and leaves the game running, also from where there is no display"
+for display in "$DISPLAY" ""; do
+  before=$(date +%s%N)
+  DISPLAY=$display WAYLAND_DISPLAY= timeout 10 "$game" 2>"$work/second.err"
+  second=$?
+  elapsed=$((($(date +%s%N) - before) / 1000000))
+  [ "$second" -eq 0 ] || fail "the second start (DISPLAY='$display') exited $second: $(cat "$work/second.err")"
+  [ "$(cat "$work/second.err")" = "$raised" ] ||
+    fail "the second start (DISPLAY='$display') said: $(cat "$work/second.err")"
+  [ "$elapsed" -lt 3000 ] || fail "the second start (DISPLAY='$display') took $elapsed ms"
+done
 [ "$(xdotool search --name '^Wobblix V3\.1$' | wc -l)" -eq 1 ] || fail "a second window appeared"
 kill -0 "$game_pid" 2>/dev/null || fail "the second start ended the first"
 shot "$work/a.png"
@@ -156,7 +161,7 @@ kill -CONT "$game_pid"
 [ "$(xdotool search --name '^Wobblix V3\.1$' | wc -l)" -eq 1 ] || fail "a second window appeared"
 note "(they took $elapsed ms)"
 timeout 10 "$game" 2>"$work/second.err" || fail "a start after the game went on exited $?: $(cat "$work/second.err")"
-[ -s "$work/second.err" ] && fail "a start after the game went on said: $(cat "$work/second.err")"
+[ "$(cat "$work/second.err")" = "$raised" ] || fail "a start after the game went on said: $(cat "$work/second.err")"
 
 [ -s "$SDL_DISKAUDIOFILE" ] || fail "nothing came out of the sound device"
 [ "$(tr -d '\000' <"$SDL_DISKAUDIOFILE" | head -c 1 | wc -c)" -eq 1 ] || fail "the menu keys played no sound"

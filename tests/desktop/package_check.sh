@@ -11,7 +11,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-(cd "$build" && SOURCE_DATE_EPOCH=1797000000 cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) ||
+# Under a umask that lets the group write, as many desktops set it.
+(umask 002 && cd "$build" && SOURCE_DATE_EPOCH=1797000000 cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) ||
   fail "cpack: $(tail -5 "$work/cpack.log")"
 debs=("$work"/wobblix_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no package"
@@ -21,6 +22,12 @@ lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1
 code=$?
 cat "$work/lintian.log"
 [ "$code" -eq 0 ] || fail "lintian finds errors or warnings"
+
+# The umask must not reach the modes of the ar members.
+members=$(ar tv "$deb" | awk '{print $1, $NF}')
+[ "$members" = "rw-r--r-- debian-binary
+rw-r--r-- control.tar.gz
+rw-r--r-- data.tar.gz" ] || fail "the package's members are: $members"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for file in /usr/games/wobblix /usr/games/wobblix-sim /usr/share/man/man6/wobblix.6.gz \
