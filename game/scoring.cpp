@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr int kScoreFirst = 7;  // ten-thousands digit
-constexpr int kScoreUnits = 11;
-constexpr int kLevelTens = 22;
-constexpr int kLevelUnits = 23;
+constexpr int kScoreFirst = kScoreDigitsAt;  // ten-thousands digit
+constexpr int kScoreUnits = kScoreDigitsAt + kScoreDigits - 1;
+constexpr int kLevelTens = kLevelDigitsAt;
+constexpr int kLevelUnits = kLevelDigitsAt + kLevelDigits - 1;
 constexpr int kEntryDigits = 5;  // the entry's five digits from here
 constexpr uint32_t kLevelPoints = 1000;
 
@@ -36,7 +36,29 @@ bool allNines(const char16_t* digits, int count)
     return true;
 }
 
+int32_t shownNumber(const char16_t* digits, int count)
+{
+    int32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t digit = digitOf(digits[i]);
+        if (digit < '0' || digit > '9')
+            return -1;
+        value = value * 10 + (digit - '0');
+    }
+    return value;
+}
+
 }  // namespace
+
+int32_t shownScore(const char16_t* scoreLine)
+{
+    return shownNumber(scoreLine + kScoreFirst, kScoreDigits);
+}
+
+int32_t shownLevel(const char16_t* scoreLine)
+{
+    return shownNumber(scoreLine + kLevelTens, kLevelDigits);
+}
 
 void addPoint(char16_t* scoreLine)
 {

@@ -27,6 +27,12 @@ void highScoreBlock(uint8_t out[kScoreBlockBytes])
         out[kTableUnits * 2 + i] = game.highScoreTrailer[i];
 }
 
+void setHighScoreBlock(const uint8_t block[kScoreBlockBytes])
+{
+    for (int i = 0; i < kScoreBlockBytes; ++i)
+        storeByte(i, block[i]);
+}
+
 void loadHighScores()
 {
     if (!host().openScoreFile(ScoreFileMode::Read))

@@ -11,5 +11,6 @@ void loadHighScores();
 // Called after every FinalScores tick and by a tap during a game.
 void saveHighScores();
 
-// The 199 bytes a save writes, in order.
+// The 199 bytes a save writes, in order, and back.
 void highScoreBlock(uint8_t out[kScoreBlockBytes]);
+void setHighScoreBlock(const uint8_t block[kScoreBlockBytes]);

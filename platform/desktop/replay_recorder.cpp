@@ -1,5 +1,7 @@
 #include "platform/desktop/replay_recorder.h"
 
+#include "replay/script.h"
+
 namespace {
 
 constexpr uint64_t kMaxRun = 100000000;
@@ -21,7 +23,7 @@ void ReplayRecorder::begin(const std::string& program, const std::string& starte
     line("# started: " + startedAt);
     bestScoreOffset_ = text_.size() + std::char_traits<char>::length(kBestScoreLabel);
     line(std::string(kBestScoreLabel) + kNoBestScore);
-    line("set highScoreBlock " + blockHex(block));
+    line(std::string(recordedWord<Op::Set>()) + " " + std::string(kRecordedSetting) + " " + blockHex(block));
 }
 
 void ReplayRecorder::delivered(const Message& message)
@@ -36,23 +38,23 @@ void ReplayRecorder::delivered(const Message& message)
         return;
     case MsgKeyDown:
         closeRun();
-        line("down " + keyCode(message.wParam));
+        line(std::string(recordedWord<Op::Down>()) + " " + keyCode(message.wParam));
         return;
     case MsgKeyUp:
         closeRun();
-        line("up " + keyCode(message.wParam));
+        line(std::string(recordedWord<Op::Up>()) + " " + keyCode(message.wParam));
         return;
     case MsgStylusDown:
         closeRun();
-        line("tap");
+        line(std::string(recordedWord<Op::Tap>()));
         return;
     case MsgClose:
         closeRun();
-        line("close");
+        line(std::string(recordedWord<Op::Close>()));
         return;
     case MsgDestroy:
         closeRun();
-        line("destroy");
+        line(std::string(recordedWord<Op::Destroy>()));
         return;
     default:
         extendRun(Run::Msg);
@@ -72,9 +74,10 @@ void ReplayRecorder::end(const uint8_t (&block)[kScoreBlockBytes])
 {
     settleTick();
     closeRun();
-    line("check highScoreBlock " + blockHex(block));
-    line("check ticks " + std::to_string(ticks_));
-    line("check messages " + std::to_string(messages_));
+    const std::string check = std::string(recordedWord<Op::Check>()) + " ";
+    line(check + "highScoreBlock " + blockHex(block));
+    line(check + "ticks " + std::to_string(ticks_));
+    line(check + "messages " + std::to_string(messages_));
 }
 
 std::string ReplayRecorder::take()
@@ -106,8 +109,10 @@ void ReplayRecorder::extendRun(Run kind)
 void ReplayRecorder::closeRun()
 {
     if (run_ != Run::None && runLength_ > 0) {
-        const char* name = run_ == Run::Tick ? "tick" : run_ == Run::NoDc ? "nodc" : "msg";
-        line(runLength_ == 1 ? std::string(name) : name + (" " + std::to_string(runLength_)));
+        const std::string name = std::string(run_ == Run::Tick   ? recordedWord<Op::Tick>()
+                                      : run_ == Run::NoDc ? recordedWord<Op::NoDc>()
+                                                          : recordedWord<Op::Msg>());
+        line(runLength_ == 1 ? name : name + " " + std::to_string(runLength_));
     }
     run_ = Run::None;
     runLength_ = 0;

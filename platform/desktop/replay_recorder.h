@@ -15,7 +15,7 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/desktop/state_keys.h"
+#include "replay/state_keys.h"
 #include "seam/host.h"
 
 class ReplayRecorder {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/desktop/host_keys.h"
-#include "platform/desktop/replay_player.h"
+#include "replay/player.h"
 #include "platform/sdl/keymap.h"
 
 namespace {
@@ -39,9 +39,9 @@ void showState()
     pb.hooks.setTitle(kTitles[static_cast<int>(now)]);
     if (now == Shown::Over && !pb.reported) {
         pb.reported = true;
-        for (const std::string& failure : pb.player.failures())
-            std::fprintf(stderr, "%s\n", failure.c_str());
-        if (pb.player.checksRun() > 0 && pb.player.failures().empty())
+        if (pb.player.failed())
+            std::fprintf(stderr, "%s\n", pb.player.failure().c_str());
+        if (pb.player.checksRun() > 0 && !pb.player.failed())
             std::fprintf(stderr, "wobblix: the replay is over and its %d checks hold\n", pb.player.checksRun());
     }
 }
@@ -161,5 +161,5 @@ const Host& playbackHost(const Host& desktop, const PlaybackHooks& hooks)
 
 int finishPlayback()
 {
-    return pb.player.failures().empty() ? 0 : 3;
+    return pb.player.failed() ? 3 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/sim/outputs.h"
 #include "render/back_buffer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sim/outputs.h"
+#include "platform/desktop/output_file.h"
 #include "shell/window.h"
 
 struct GifFileType;

@@ -17,20 +17,50 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "game/game_state.h"
-#include "platform/desktop/script.h"
-#include "platform/desktop/state_keys.h"
+#include "platform/desktop/score_store.h"
+#include "platform/sim/gif_recorder.h"
 #include "platform/sim/outputs.h"
-#include "platform/sim/sim.h"
+#include "platform/sim/records.h"
 #include "platform/sim/state.h"
 #include "render/assets.h"
+#include "replay/rule.h"
+#include "replay/runner.h"
+#include "replay/script.h"
+#include "replay/verdict.h"
 #include "seam/host.h"
 #include "shell/app.h"
+#include "shell/window.h"
 
-Sim sim;
+namespace {
 
-void stopScript(const std::string& what, int status)
+// What the sim keeps of the run: the script being run, the window it shows,
+// and what it recorded for the next dump. One record, owned by the sim's one
+// thread.
+struct Sim {
+    ScriptRunner runner;
+    ScoreStore store;
+    uint8_t window[kWindowPixels] = {};
+    // False when nothing in the script can show the window: copies to it
+    // are then left out, and only recorded.
+    bool windowSeen = true;
+
+    SoundLog sounds;
+    PresentLog presents;
+
+    bool timerDelivered = false;  // since the last getMessage
+    bool quitPosted = false;
+    int quitCode = 0;
+
+    GifRecorder gif;
+} sim;
+
+// Stops the sim: one line on standard error and the exit status (2 for a
+// script error, 3 for a failed check). A GIF being written is finished
+// first, so it shows the way to the failure.
+[[noreturn]] void stopScript(const ScriptError& error, int status)
 {
     static bool stopping = false;
     if (!stopping && sim.gif.isOpen()) {
@@ -39,12 +69,28 @@ void stopScript(const std::string& what, int status)
         sim.gif.finish(sim.window, ignored);
     }
     std::fflush(stdout);
-    const ScriptError error{sim.reader ? sim.reader->line() : 0, what};
     std::fprintf(stderr, "%s\n", errorLine(error).c_str());
     std::exit(status);
 }
 
-namespace {
+// A script error at the line being run.
+[[noreturn]] void scriptError(const std::string& what)
+{
+    stopScript(ScriptError{sim.runner.line(), what}, 2);
+}
+
+// After the runner answers no message: a bad line or a failed check ends the sim.
+void stopIfStopped()
+{
+    switch (sim.runner.stopped()) {
+    case RunStop::None:
+        return;
+    case RunStop::ScriptError:
+        stopScript(sim.runner.error(), 2);
+    case RunStop::CheckFailed:
+        stopScript(sim.runner.error(), 3);
+    }
+}
 
 // Any allocation that fails ends the sim here, in the form of a script error
 // at the line being run, without allocating again. An unfinished GIF is
@@ -53,7 +99,7 @@ void outOfMemory()
 {
     std::fflush(stdout);
     char text[96];
-    const long line = sim.reader ? sim.reader->line() : 0;
+    const long line = sim.runner.line();
     const int length = line > 0 ? std::snprintf(text, sizeof text, "wobblix-sim: line %ld: out of memory\n", line)
                                 : std::snprintf(text, sizeof text, "wobblix-sim: out of memory\n");
     if (::write(STDERR_FILENO, text, static_cast<size_t>(length)) < 0) {
@@ -71,34 +117,17 @@ constexpr const char* kVersion = "wobblix-sim 3.1.0";
 
 // --- [SECTION] The script ----------------------------------------------------
 
-// Reads lines until one is an event, running inspection and setup lines on
-// the way. False at the end of the script.
-bool readEvent()
+// Called by the runner for each dump, shot, buffer, raw and gif line.
+void inspect(const Command& command, void*)
 {
-    Command command;
-    while (sim.reader->next(command)) {
-        if (command.op >= Op::Set) {
-            applySetup(command);
-            continue;
-        }
-        if (command.op == Op::Check) {
-            runCheck(command);
-            continue;
-        }
-        if (!isEvent(command.op)) {
-            runInspection(command);
-            continue;
-        }
-        if (sim.counters.ended)
-            scriptError(std::string("'") + commandName(command.op) + "' after the program has ended");
-        sim.op = command.op;
-        sim.remaining = command.count;
-        sim.next = eventMessage(command);
-        return true;
-    }
-    if (const ScriptError* error = sim.reader->error())
-        scriptError(error->what);
-    return false;
+    Outputs outputs{
+        .dump = {.counters = sim.runner.counters(), .sounds = sim.sounds, .presents = sim.presents},
+        .window = sim.window,
+        .gif = sim.gif,
+    };
+    std::string error;
+    if (!runInspection(command, outputs, error))
+        scriptError(error);
 }
 
 // --- [SECTION] The host ------------------------------------------------------
@@ -136,50 +165,17 @@ int simGetMessage(Message* out)
 {
     if (sim.timerDelivered)
         afterTimer();
-    if (sim.busyTickDelivered) {
-        game.busy = 0;
-        sim.busyTickDelivered = false;
-    }
-    sim.noContext = false;
+    sim.runner.release();
     if (sim.quitPosted) {
         *out = Message{MsgQuit, static_cast<uintptr_t>(sim.quitCode), 0};
         return 0;
     }
-    if (sim.pressUpPending) {
-        sim.pressUpPending = false;
-        *out = sim.next;
-        out->code = MsgKeyUp;
-        ++sim.counters.messages;
-        return 1;
+    if (sim.runner.upcoming() == NextMessage::None) {
+        stopIfStopped();
+        return 0;
     }
-    while (sim.remaining == 0)
-        if (!readEvent())
-            return 0;
-    --sim.remaining;
-    *out = sim.next;
-    ++sim.counters.messages;
-    switch (sim.op) {
-    case Op::Tick:
-        ++sim.counters.ticks;
-        sim.timerDelivered = true;
-        break;
-    case Op::Busy:
-        ++sim.counters.ticks;
-        sim.timerDelivered = true;
-        game.busy = 1;
-        sim.busyTickDelivered = true;
-        break;
-    case Op::NoDc:
-        ++sim.counters.ticks;
-        sim.timerDelivered = true;
-        sim.noContext = true;
-        break;
-    case Op::Press:
-        sim.pressUpPending = true;
-        break;
-    default:
-        break;
-    }
+    *out = sim.runner.deliver();
+    sim.timerDelivered = out->code == MsgTimer;
     return 1;
 }
 
@@ -192,11 +188,12 @@ void simPostQuit(int code)
 {
     sim.quitPosted = true;
     sim.quitCode = code;
+    sim.runner.gameEnded(code);
 }
 
 bool simGetDrawingContext()
 {
-    return !sim.noContext;
+    return sim.runner.drawingContext();
 }
 
 void simCopyToWindow(const uint8_t* buffer, int destX, int destY, int width, int height)
@@ -204,7 +201,7 @@ void simCopyToWindow(const uint8_t* buffer, int destX, int destY, int width, int
     if (sim.windowSeen)
         copyBufferToWindow(sim.window, buffer, destX, destY, width, height);
     std::string why;
-    if (!sim.presents.add(sim.counters.ticks, width, height, why))
+    if (!sim.presents.add(sim.runner.counters().ticks, width, height, why))
         scriptError("cannot keep the presents since the last dump: " + why);
 }
 
@@ -216,7 +213,7 @@ void simPlaySound(const char* name, bool dropIfBusy)
         if (sound == &soundAsset(i))
             which = i;
     std::string why;
-    if (!sim.sounds.add(sim.counters.ticks, which, dropIfBusy, why))
+    if (!sim.sounds.add(sim.runner.counters().ticks, which, dropIfBusy, why))
         scriptError("cannot keep the sounds since the last dump: " + why);
 }
 
@@ -278,10 +275,34 @@ bool scriptShowsTheWindow(const std::string& path)
     return false;
 }
 
+// --replay: the games the board would take, one line each; exit 0. A replay
+// the rule refuses, or one without a scored game, is a script error.
+int judge(const std::string& path)
+{
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file)
+            usageError("cannot open replay '" + shown(path) + "': " + std::strerror(errno));
+        in = &file;
+    }
+    const VerdictResult result = verdictOfReplay(*in);
+    if (result.status != VerdictStatus::Games) {
+        std::fprintf(stderr, "%s\n", errorLine(result.error).c_str());
+        return result.status == VerdictStatus::CheckFailed ? 3 : 2;
+    }
+    for (int i = 0; i < result.verdict.count; ++i)
+        std::printf("%s\n", verdictLine(result.verdict.games[i]).c_str());
+    return 0;
+}
+
 void printHelp()
 {
     std::printf(
-        "Usage: wobblix-sim [--score-file PATH] [--gif OUT.gif] [SCRIPT]\n"
+        "Usage: wobblix-sim [--score-file PATH] [SCRIPT]\n"
+        "       wobblix-sim [--score-file PATH] --gif OUT.gif [REPLAY]\n"
+        "       wobblix-sim --replay REPLAY\n"
         "       wobblix-sim --export-assets DIR\n"
         "       wobblix-sim --help | --version\n\n"
         "Runs the game with no window, no sound and no clock. SCRIPT (or standard\n"
@@ -293,12 +314,19 @@ void printHelp()
         "  setup:      set FIELD VALUE, set cell R C CODE, set snowDepth I VALUE,\n"
         "              set score DDDDD, set level DD, set highScoreBlock HEX\n"
         "KEY is left, up, right, down, app1..app4, space, enter, esc, a..z or 0xNN.\n\n"
+        "A REPLAY is a recorded run, and may hold only what the recorder writes:\n"
+        "comments, one 'set highScoreBlock HEX' before the first event, tick, nodc,\n"
+        "msg, down, up, tap, close, destroy and check, and at most 1000000 ticks.\n\n"
         "--score-file PATH  the best-scores file read at start-up and written on saves\n"
         "                   (without it nothing is read or written)\n"
-        "--gif OUT.gif      the whole run as an animated GIF, as 'gif OUT.gif' on line 0\n"
+        "--gif OUT.gif      the whole replay as an animated GIF\n"
+        "--replay REPLAY    plays the replay and prints the games it would enter on\n"
+        "                   the board, the best of each game type and well:\n"
+        "                   'game type T, WELL well: score S, level L, ended at tick E'\n"
         "--export-assets DIR  writes the embedded pictures, sprites, sounds and palette\n\n"
-        "Exit status: 0 when the whole script ran, 2 on a usage or script error,\n"
-        "3 when a check failed.\n");
+        "Exit status: 0 when the whole script ran, 2 on a usage or script error\n"
+        "(a replay that breaks the rule, or with no game that scored), 3 when a\n"
+        "check failed.\n");
 }
 
 }  // namespace
@@ -322,6 +350,13 @@ int main(int argc, char** argv)
         if (arg == "--version") {
             std::printf("%s\n", kVersion);
             return 0;
+        }
+        if (arg == "--replay") {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                usageError("--replay needs a replay");
+            if (argc != 3)
+                usageError("--replay takes nothing else");
+            return judge(argv[i + 1]);
         }
         if (arg == "--export-assets") {
             if (i + 1 >= argc)
@@ -367,8 +402,18 @@ int main(int argc, char** argv)
         script = &file;
         sim.windowSeen = !gifPath.empty() || scriptShowsTheWindow(scriptPath);
     }
+    // A GIF is made of someone's recorded run, which may only replay; a
+    // script of one's own runs as it is read.
     ScriptReader reader(*script);
-    sim.reader = &reader;
+    std::vector<Command> replay;
+    if (gifPath.empty()) {
+        sim.runner.start(reader, inspect);
+    } else {
+        ScriptError refused;
+        if (!readReplay(*script, replay, refused))
+            stopScript(refused, 2);
+        sim.runner.start(replay, inspect);
+    }
     sim.store = ScoreStore(scorePath);
 
     std::string error;
@@ -379,13 +424,12 @@ int main(int argc, char** argv)
 
     loadProgramDefaults();
     installHost(&kSimHost);
-    const int code = appMain();
+    appMain();
     if (sim.quitPosted) {
-        sim.counters.ended = true;
-        sim.counters.exitCode = code;
-        // The loop is over; inspection and setup may still follow, and
-        // readEvent refuses any further event.
-        readEvent();
+        // The loop is over; inspection and setup may still follow, and the
+        // runner refuses any further event.
+        sim.runner.finish();
+        stopIfStopped();
     }
     if (!sim.gif.finish(sim.window, error))
         scriptError(error);

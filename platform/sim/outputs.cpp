@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/png_io.h"
-#include "platform/sim/sim.h"
-#include "platform/sim/state.h"
+#include "platform/sim/gif_recorder.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
 
@@ -20,7 +19,8 @@ std::string cannotWrite(const std::string& path, const std::string& why)
 
 namespace {
 
-void writeIndicesAsPng(const std::string& path, const uint8_t* topRowFirst, int width, int height)
+bool writeIndicesAsPng(const std::string& path, const uint8_t* topRowFirst, int width, int height,
+                       std::string& failure)
 {
     const Rgb* colours = palette();
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
@@ -31,62 +31,68 @@ void writeIndicesAsPng(const std::string& path, const uint8_t* topRowFirst, int 
     }
     std::string error;
     if (writeRgbPng(path, width, height, rgb, error))
-        return;
+        return true;
     // The PNG writer names the path as it is; an error line shows it quoted.
     std::string why = error.compare(0, path.size() + 2, path + ": ") == 0 ? error.substr(path.size() + 2) : error;
     if (why.compare(0, 14, "cannot write: ") == 0)
         why.erase(0, 14);
-    scriptError(cannotWrite(path, why));
+    failure = cannotWrite(path, why);
+    return false;
 }
 
 }  // namespace
 
-void runInspection(const Command& command)
+bool runInspection(const Command& command, Outputs& outputs, std::string& error)
 {
     const std::string& path = command.text;
-    std::string error;
+    std::string why;
     switch (command.op) {
     case Op::Dump:
         if (path == "-") {
-            writeDump(stdout);
+            const bool read = writeDump(stdout, outputs.dump, error);
             std::fflush(stdout);
+            return read;
         } else {
             OutputFile out;
-            if (!out.open(path, error))
-                scriptError(cannotWrite(path, error));
-            writeDump(out.stream());
-            if (!out.commit(error))
-                scriptError(cannotWrite(path, error));
+            if (!out.open(path, why)) {
+                error = cannotWrite(path, why);
+                return false;
+            }
+            if (!writeDump(out.stream(), outputs.dump, error))
+                return false;
+            if (!out.commit(why)) {
+                error = cannotWrite(path, why);
+                return false;
+            }
         }
-        break;
+        return true;
     case Op::Shot:
-        writeIndicesAsPng(path, sim.window, kWindowWidth, kWindowHeight);
-        break;
+        return writeIndicesAsPng(path, outputs.window, kWindowWidth, kWindowHeight, error);
     case Op::Buffer: {
         std::vector<uint8_t> topFirst(kBufferBytes);
         for (int y = 0; y < kBufferHeight; ++y)
             std::memcpy(&topFirst[y * kBufferWidth], &bufferPixel(0, y), kBufferWidth);
-        writeIndicesAsPng(path, topFirst.data(), kBufferWidth, kBufferHeight);
-        break;
+        return writeIndicesAsPng(path, topFirst.data(), kBufferWidth, kBufferHeight, error);
     }
     case Op::Raw:
-        if (!writeWholeFile(path, backBuffer, kBufferBytes, error))
-            scriptError(cannotWrite(path, error));
-        break;
+        if (writeWholeFile(path, backBuffer, kBufferBytes, why))
+            return true;
+        error = cannotWrite(path, why);
+        return false;
     case Op::Gif:
-        if (sim.gif.isOpen())
-            scriptError("a GIF is being written to '" + shown(sim.gif.path()) + "' already; 'gif end' finishes it");
-        if (!sim.gif.start(path, command.count, command.index, error))
-            scriptError(error);
-        break;
+        if (outputs.gif.isOpen()) {
+            error = "a GIF is being written to '" + shown(outputs.gif.path()) + "' already; 'gif end' finishes it";
+            return false;
+        }
+        return outputs.gif.start(path, command.count, command.index, error);
     case Op::GifEnd:
-        if (!sim.gif.isOpen())
-            scriptError("'gif end' with no GIF being written");
-        if (!sim.gif.finish(sim.window, error))
-            scriptError(error);
-        break;
+        if (!outputs.gif.isOpen()) {
+            error = "'gif end' with no GIF being written";
+            return false;
+        }
+        return outputs.gif.finish(outputs.window, error);
     default:
-        break;
+        return true;
     }
 }
 

@@ -2,17 +2,29 @@
 // buffer, the raw buffer, and the exported catalogue.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/desktop/output_file.h"
-#include "platform/desktop/script.h"
+#include "platform/sim/state.h"
+#include "replay/script.h"
+
+class GifRecorder;
 
 // "cannot write 'PATH': why", the path as an error shows a word.
 std::string cannotWrite(const std::string& path, const std::string& why);
 
-// Runs `dump`, `shot`, `buffer`, `raw` or `gif`.
-void runInspection(const Command& command);
+// What the inspection lines look at and write to.
+struct Outputs {
+    DumpSources dump;
+    const uint8_t* window;
+    GifRecorder& gif;
+};
+
+// Runs `dump`, `shot`, `buffer`, `raw`, `gif` or `gif end`. False, with the
+// script error, when it cannot.
+bool runInspection(const Command& command, Outputs& outputs, std::string& error);
 
 // --export-assets: the exit status.
 int exportAssets(const std::string& folder);

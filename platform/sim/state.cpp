@@ -3,8 +3,6 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/desktop/state_keys.h"
-#include "platform/sim/sim.h"
 
 namespace {
 
@@ -16,14 +14,14 @@ void writeNumbers(std::FILE* out, const int32_t* values, int count)
     std::fputc(']', out);
 }
 
-void writePiece(std::FILE* out)
+void writePiece(std::FILE* out, const HostCounters& counters)
 {
     const char* separator = "{";
     for (int k = 0; k < stateKeyCount(); ++k) {
         const StateKey& key = stateKeys()[k];
         if (!key.inPiece)
             continue;
-        std::fprintf(out, "%s\"%s\":%s", separator, key.name, scalarText(key, sim.counters).c_str());
+        std::fprintf(out, "%s\"%s\":%s", separator, key.name, scalarText(key, counters).c_str());
         separator = ",";
     }
     std::fputc('}', out);
@@ -44,12 +42,11 @@ void writeScoreTable(std::FILE* out)
     std::fputc(']', out);
 }
 
-void writeSounds(std::FILE* out)
+bool writeSounds(std::FILE* out, SoundLog& sounds, std::string& why)
 {
     std::fputc('[', out);
     const char* separator = "";
-    std::string why;
-    const bool read = sim.sounds.forEach(
+    const bool read = sounds.forEach(
         [&](const SoundRecord& s) {
             std::fprintf(out, "%s[%llu,\"%s\",%s]", separator, static_cast<unsigned long long>(s.tick), s.name,
                          s.dropIfBusy ? "true" : "false");
@@ -57,16 +54,16 @@ void writeSounds(std::FILE* out)
         },
         why);
     if (!read)
-        scriptError("cannot read back the sounds since the last dump: " + why);
+        why = "cannot read back the sounds since the last dump: " + why;
     std::fputc(']', out);
+    return read;
 }
 
-void writePresents(std::FILE* out)
+bool writePresents(std::FILE* out, PresentLog& presents, std::string& why)
 {
     std::fputc('[', out);
     const char* separator = "";
-    std::string why;
-    const bool read = sim.presents.forEach(
+    const bool read = presents.forEach(
         [&](const PresentRecord& p) {
             std::fprintf(out, "%s[%llu,%d,%d]", separator, static_cast<unsigned long long>(p.tick), p.width,
                          p.height);
@@ -74,13 +71,14 @@ void writePresents(std::FILE* out)
         },
         why);
     if (!read)
-        scriptError("cannot read back the presents since the last dump: " + why);
+        why = "cannot read back the presents since the last dump: " + why;
     std::fputc(']', out);
+    return read;
 }
 
 }  // namespace
 
-bool writeDump(std::FILE* out)
+bool writeDump(std::FILE* out, const DumpSources& from, std::string& why)
 {
     const char* separator = "{";
     for (int k = 0; k < stateKeyCount(); ++k) {
@@ -94,35 +92,29 @@ bool writeDump(std::FILE* out)
             writeNumbers(out, static_cast<const int32_t*>(key.field), key.length);
             break;
         case KeyType::Piece:
-            writePiece(out);
+            writePiece(out, from.counters);
             break;
         case KeyType::ScoreTable:
             writeScoreTable(out);
             break;
         case KeyType::Sounds:
-            writeSounds(out);
+            if (!writeSounds(out, from.sounds, why))
+                return false;
             break;
         case KeyType::Presents:
-            writePresents(out);
+            if (!writePresents(out, from.presents, why))
+                return false;
             break;
         case KeyType::ScoreBlock:
             std::fprintf(out, "\"%s\"", scoreBlockHex().c_str());
             break;
         default:
-            std::fputs(scalarText(key, sim.counters).c_str(), out);
+            std::fputs(scalarText(key, from.counters).c_str(), out);
             break;
         }
     }
     std::fputs("}\n", out);
-    sim.sounds.clear();
-    sim.presents.clear();
-    return !std::ferror(out);
-}
-
-void runCheck(const Command& command)
-{
-    const std::string actual = scalarText(*command.field, sim.counters);
-    if (actual != command.text)
-        stopScript("check failed: " + std::string(command.field->name) + " is " + actual + ", expected " + command.text,
-                   3);
+    from.sounds.clear();
+    from.presents.clear();
+    return true;
 }

@@ -3,11 +3,19 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+
+#include "platform/sim/records.h"
+#include "replay/state_keys.h"
+
+// What the dump reports beyond `game`.
+struct DumpSources {
+    const HostCounters& counters;
+    SoundLog& sounds;
+    PresentLog& presents;
+};
 
 // Writes the dump, one JSON object and a newline, and forgets the sounds and
-// presents it reported. False when the stream failed.
-bool writeDump(std::FILE* out);
-
-struct Command;
-// `check KEY VALUE`: stops the sim with exit status 3 when they differ.
-void runCheck(const Command& command);
+// presents it reported. False, with why, when the records cannot be read
+// back; the stream's own errors are the caller's to see.
+bool writeDump(std::FILE* out, const DumpSources& from, std::string& why);

@@ -1,6 +1,5 @@
 #include "platform/web/page.h"
 
-#include "platform/desktop/hex_digit.h"
 #include "platform/desktop/key_table.h"
 
 namespace {
@@ -103,26 +102,4 @@ bool applyHostAction(PageState& page, HostAction action)
 float pageGain(const PageState& page)
 {
     return page.muted ? 0.0f : static_cast<float>(page.volume) / kVolumeSteps;
-}
-
-int bytesFromHex(std::string_view hex, uint8_t* out, int capacity)
-{
-    int count = 0;
-    for (size_t at = 0; at + 1 < hex.size() && count < capacity; at += 2) {
-        const int high = hexDigit(hex[at]);
-        const int low = hexDigit(hex[at + 1]);
-        if (high < 0 || low < 0)
-            break;
-        out[count++] = static_cast<uint8_t>(high << 4 | low);
-    }
-    return count;
-}
-
-void hexFromBytes(const uint8_t* bytes, int size, char* out)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (int i = 0; i < size; ++i) {
-        out[2 * i] = kDigits[bytes[i] >> 4];
-        out[2 * i + 1] = kDigits[bytes[i] & 0xF];
-    }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/desktop/host_keys.h"
+#include "replay/hex.h"  // the best scores as browser storage keeps them
 
 struct PageKey {
     bool down;
@@ -54,10 +55,3 @@ bool applyHostAction(PageState& page, HostAction action);
 
 // The sound's gain, 0..1.
 float pageGain(const PageState& page);
-
-// The best scores as browser storage keeps them: two lower-case hex digits a
-// byte. Reading stops at the first pair that is not hex or at capacity, so a
-// cut-off or damaged value reads as a short file. Returns the bytes read.
-int bytesFromHex(std::string_view hex, uint8_t* out, int capacity);
-// Writes 2 * size digits, no terminator.
-void hexFromBytes(const uint8_t* bytes, int size, char* out);

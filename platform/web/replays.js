@@ -188,9 +188,12 @@ Module.replays = (() => {
 
   // A new best score entered the table: the game that scored it can be
   // posted (once a game over has recorded it, which is now) or kept.
-  async function newBest(pointer) {
+  function newBest(pointer) {
+    offerFor(UTF8ToString(pointer));
+  }
+
+  async function offerFor(score) {
     if (!run) return;
-    const score = UTF8ToString(pointer);
     offered = run;
     offerTitle.textContent = `New best score: ${score}`;
     result.textContent = '';
@@ -307,6 +310,7 @@ Module.replays = (() => {
       if (run) save(run);
     },
     newBest,
+    offerFor,
     offerShown,
     current: () => (run ? run.text : ''),
     stored: () => all(),

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/desktop/replay_player.h"
-#include "platform/desktop/script.h"
 #include "platform/web/page_output.h"
+#include "replay/player.h"
+#include "replay/script.h"
 #include "seam/host.h"
 #include "shell/app.h"
 

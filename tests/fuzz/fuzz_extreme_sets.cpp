@@ -16,8 +16,8 @@
 #include <limits>
 
 #include "game/game_state.h"
-#include "platform/desktop/script.h"
-#include "platform/desktop/state_keys.h"
+#include "replay/script.h"
+#include "replay/state_keys.h"
 #include "seam/host.h"
 #include "shell/app.h"
 #include "shell/window.h"

@@ -1,5 +1,5 @@
-// Watching a replay: which scripts are refused and in what words, the pace of
-// the messages, pausing, and that a script plays to the very state the sim
+// Watching a replay: which replays are refused and in what words, the pace of
+// the messages, pausing, and that a replay plays to the very state the sim
 // reaches with it.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/desktop/replay_player.h"
+#include "replay/player.h"
 #include "shell/app.h"
 #include "shell/score_file.h"
 #include "tests/support/fake_host.h"
@@ -25,7 +25,7 @@ bool load(ReplayPlayer& player, const std::string& script, std::string& error)
     return player.load(in, error);
 }
 
-TEST(ReplayPlayer, RefusesWhatTheSimRefusesInTheSimsOwnWords)
+TEST(ReplayPlayer, RefusesWhatTheSimRefusesAsAReplayInTheSimsOwnWords)
 {
     const struct {
         const char* name;
@@ -35,20 +35,21 @@ TEST(ReplayPlayer, RefusesWhatTheSimRefusesInTheSimsOwnWords)
         {"a count out of range", "tick 0\n"},
         {"a bad key", "down 0x100\n"},
         {"an unknown field", "set colourful 3\n"},
-        {"a tick after the tap", "tick\ntap\n# over\ndump -\ntick\n"},
-        {"a key after the end", "destroy\nset score 00100\ndown left\n"},
+        {"a tick after the tap", "tick\ntap\n# over\ncheck ended true\ntick\n"},
+        {"a key after the end", "destroy\ncheck exitCode 0\ndown left\n"},
+        {"a line the recorder never writes", "tick\nset score 00100\n"},
     };
     for (const auto& c : cases) {
         ReplayPlayer player;
         std::string error;
         EXPECT_FALSE(load(player, c.script, error)) << c.name;
-        const ProcessResult sim = runProcess({WOBBLIX_SIM, "-"}, c.script);
+        const ProcessResult sim = runProcess({WOBBLIX_SIM, "--replay", "-"}, c.script);
         EXPECT_EQ(sim.exitCode, 2) << c.name;
         EXPECT_EQ(error + "\n", sim.err) << c.name;
     }
     ReplayPlayer player;
     std::string error;
-    EXPECT_TRUE(load(player, "# fine\ntick 2\nclose\ntap\nset score 00010\ndump out.json\n", error)) << error;
+    EXPECT_TRUE(load(player, "# fine\ntick 2\nclose\ntap\ncheck ended true\n", error)) << error;
 }
 
 // Drains the player at `nowUs`: the messages due then.
@@ -71,7 +72,7 @@ TEST(ReplayPlayer, TimerMessagesComeAPeriodApartAndTheRestAtOnce)
         installFakeHost();
         ReplayPlayer player;
         std::string error;
-        ASSERT_TRUE(load(player, "msg 2\ntick 3\npress left\nup 0x41\ntick\n", error)) << error;
+        ASSERT_TRUE(load(player, "msg 2\ntick 3\ndown left\nup left\nup 0x41\ntick\n", error)) << error;
         player.setSpeed(c.speed);
         player.setTimer(40, 1000000);
         const uint64_t t0 = 1000000;
@@ -80,7 +81,7 @@ TEST(ReplayPlayer, TimerMessagesComeAPeriodApartAndTheRestAtOnce)
         EXPECT_TRUE(due(player, t0 + c.periodUs - 1).empty());
         EXPECT_EQ(due(player, t0 + c.periodUs).size(), 1u);
         EXPECT_EQ(due(player, t0 + 2 * c.periodUs).size(), 1u);
-        // The third tick, then the press and the key-up straight after it.
+        // The third tick, then the keys straight after it.
         const std::vector<Message> last = due(player, t0 + 3 * c.periodUs);
         ASSERT_EQ(last.size(), 4u) << c.speed;
         EXPECT_EQ(last[0].code, MsgTimer);
@@ -180,6 +181,7 @@ Json watch(ReplayPlayer& player, const std::string& script, int speed)
     uint8_t block[kScoreBlockBytes];
     highScoreBlock(block);
     Json j;
+    j["highScoreBlock"] = blockHex(block);
     j["screenState"] = game.screenState;
     j["stateTicks"] = game.stateTicks;
     j["playfield"] = std::vector<int32_t>(game.playfield, game.playfield + kPlayfieldCells);
@@ -207,16 +209,15 @@ TEST(ReplayPlayer, AScriptPlaysToTheStateTheSimReaches)
 {
     const struct {
         const char* name;
-        const char* script;
+        std::string script;
         uint64_t ticks;  // at 40 ms each, before the guard lengthens any
     } cases[] = {
-        {"into a game by key", "tick 11\npress space\ntick 11\npress space\ntick 11\npress space\ntick 11\n"
-                               "down left\ntick 13\npress right\nmsg 5\ntick 72\n", 129},
+        {"into a game by key", "tick 11\ndown space\nup space\ntick 11\ndown space\nup space\ntick 11\n"
+                               "down space\nup space\ntick 11\ndown left\ntick 13\ndown right\nup right\nmsg 5\ntick 72\n",
+         129},
         {"ticks without a context", "tick 40\nnodc 3\ntick\nnodc\n", 45},
-        {"refused ticks lengthen the period", "tick 3\nbusy 2\ntick 4\nbusy\ntick\n", 11},
-        {"setup lines take effect where they stand",
-         "tick 5\nset screenState 5\nset cell 8 3 2\nset score 00990\ntick 30\nset leftCountdown 2\ntick\n", 36},
-        {"a tap ends it", "tick 60\npress space\ntick 30\ntap\nset score 01234\n", 90},
+        {"the table it starts from", "set highScoreBlock " + std::string(398, 'b') + "\ntick 40\n", 40},
+        {"a tap ends it", "tick 60\ndown space\nup space\ntick 30\ntap\ncheck ended true\n", 90},
     };
     for (const auto& c : cases) {
         const Json watched = watch(c.script, 1);
@@ -248,7 +249,7 @@ TEST(ReplayPlayer, ChecksCompareAsTheSimsAndAFailedOneIsTheLastLine)
          5, true},
         {"the table in either case",
          "set highScoreBlock " + std::string(398, 'A') + "\ncheck highScoreBlock " + std::string(398, 'a') + "\n", 1, true},
-        {"the score line", "tick\nset score 01230\ncheck scoreLine \"Score: 01230 - Level: 01\"\n", 1, true},
+        {"the score line", "tick\ncheck scoreLine \"Score: 00000 - Level: 01\"\n", 1, true},
         {"a wrong count", "tick 3\ncheck ticks 4\ncheck ticks 3\n", 1, false},
         {"a wrong table", "check highScoreBlock " + std::string(398, '0') + "\n", 1, false},
         {"a game field", "tick 12\ncheck screenState 1\ncheck stateTicks 25\ntick\n", 2, false},
@@ -260,10 +261,10 @@ TEST(ReplayPlayer, ChecksCompareAsTheSimsAndAFailedOneIsTheLastLine)
         EXPECT_EQ(player.checksRun(), c.checks) << c.name;
         EXPECT_EQ(sim.exitCode, c.holds ? 0 : 3) << c.name << ": " << sim.err;
         if (c.holds) {
-            EXPECT_TRUE(player.failures().empty()) << c.name << ": " << player.failures().front();
+            EXPECT_FALSE(player.failed()) << c.name << ": " << player.failure();
         } else {
-            ASSERT_EQ(player.failures().size(), 1u) << c.name;
-            EXPECT_EQ(player.failures().front() + "\n", sim.err) << c.name;
+            ASSERT_TRUE(player.failed()) << c.name;
+            EXPECT_EQ(player.failure() + "\n", sim.err) << c.name;
         }
     }
 }

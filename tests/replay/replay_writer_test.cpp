@@ -15,6 +15,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@
 #include "platform/desktop/replay_writer.h"
 #include "shell/app.h"
 #include "shell/score_file.h"
+#include "tests/support/board_games.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/run_process.h"
+#include "tests/support/score_text.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -281,6 +284,41 @@ TEST_F(RecordedRun, TheFileEndsWithChecksThatHoldInTheSim)
     forged.insert(at, "1");
     const ProcessResult fails = runProcess({WOBBLIX_SIM, "-"}, forged);
     EXPECT_EQ(fails.exitCode, 3) << fails.err;
+}
+
+TEST_F(RecordedRun, IsAReplayWhoseVerdictIsTheGamesPlayed)
+{
+    std::vector<VerdictGame> games;
+    bool playing = false;
+    play.gamesToPlay = 4;
+    play.atEachMessage = [&] {
+        if (playing && game.screenState == GameOver) {
+            const std::string level{static_cast<char>(game.scoreLine[kLevelDigitsAt]),
+                                    static_cast<char>(game.scoreLine[kLevelDigitsAt + 1])};
+            games.push_back(VerdictGame{.gameType = game.gameType,
+                                      .christmas = game.christmas != 0,
+                                      .score = std::stoi(scoreDigits()),
+                                      .level = std::stoi(level),
+                                      .endTick = play.clockMs / 40});
+        }
+        playing = game.screenState == Playing;
+    };
+    ASSERT_EQ(run(), 0);
+    const std::vector<std::string> kept = keptLines(games);
+    ASSERT_FALSE(kept.empty());
+
+    std::istringstream in(file());
+    const VerdictResult result = verdictOfReplay(in);
+    ASSERT_EQ(result.status, VerdictStatus::Games) << errorLine(result.error);
+    EXPECT_EQ(result.verdict.played, games.size());
+    EXPECT_EQ(verdictLines(result.verdict), kept);
+
+    std::string printed;
+    for (const std::string& line : kept)
+        printed += line + "\n";
+    const ProcessResult sim = runProcess({WOBBLIX_SIM, "--replay", writer.path()});
+    EXPECT_EQ(sim.exitCode, 0) << sim.err;
+    EXPECT_EQ(sim.out, printed);
 }
 
 // --- When the file is written --------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/script.h"
+#include "replay/script.h"
 #include "tests/support/run_process.h"
 
 TEST(ScriptReader, AWholeScriptBecomesItsCommands)

@@ -176,8 +176,9 @@ TEST(SimGif, AGameAddsUpToTheShot)
 TEST(SimGif, ShortFormIsAGifFromLineZero)
 {
     TempDir dir;
-    writeFileBytes(dir / "replay.sim", "tick 30\npress space\ntick 40\n");
-    const ProcessResult longForm = runProcess({WOBBLIX_SIM}, "gif " + path(dir, "long.gif") + "\ntick 30\npress space\ntick 40\n");
+    writeFileBytes(dir / "replay.sim", "tick 30\ndown space\nup space\ntick 40\n");
+    const ProcessResult longForm =
+        runProcess({WOBBLIX_SIM}, "gif " + path(dir, "long.gif") + "\ntick 30\ndown space\nup space\ntick 40\n");
     ASSERT_EQ(longForm.exitCode, 0) << longForm.err;
     const ProcessResult shortForm = runProcess({WOBBLIX_SIM, "--gif", path(dir, "short.gif"), path(dir, "replay.sim")});
     ASSERT_EQ(shortForm.exitCode, 0) << shortForm.err;

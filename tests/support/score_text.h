@@ -6,9 +6,7 @@
 #include <string_view>
 
 #include "game/game_state.h"
-
-constexpr int kScoreDigitsAt = 7;   // five digits
-constexpr int kLevelDigitsAt = 22;  // two digits
+#include "game/scoring.h"
 
 inline void setScore(std::string_view digits)
 {

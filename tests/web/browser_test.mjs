@@ -15,6 +15,7 @@ import { pathToFileURL } from 'node:url';
 const site = process.env.WOBBLIX_SITE;
 const sim = process.env.WOBBLIX_SIM;
 const work = process.env.WOBBLIX_WORK;
+const axeSource = fs.readFileSync(process.env.WOBBLIX_AXE, 'utf8');
 const { chromium } = await import(pathToFileURL(path.join(process.env.WOBBLIX_PLAYWRIGHT, 'index.mjs')));
 
 const kScoreKey = 'wobblix/Wobblix.dat';
@@ -59,8 +60,28 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
 // /fixtures/ are files a check writes into its work folder.
 const fixtures = path.join(work, 'fixtures');
 fs.mkdirSync(fixtures);
+// Under /play/ the site is as a board serves it, with a board's API that
+// keeps what is posted and answers as posts.answer says.
+const posts = { received: [], answer: null };
+function board(request, response, url) {
+  const json = (status, body) => {
+    response.writeHead(status, { 'content-type': 'application/json' });
+    response.end(JSON.stringify(body));
+  };
+  if (url.pathname === '/api/info') return json(200, { board: 'wobblix-board' });
+  if (url.pathname !== '/api/runs' || request.method !== 'POST') return json(404, { error: 'no such page' });
+  const parts = [];
+  request.on('data', (part) => parts.push(part));
+  request.on('end', () => {
+    posts.received.push({ name: url.searchParams.get('name'), type: request.headers['content-type'], body: Buffer.concat(parts).toString('utf8') });
+    json(...posts.answer);
+  });
+}
+
 const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+  const url = new URL(request.url, 'http://localhost');
+  if (url.pathname.startsWith('/api/')) return board(request, response, url);
+  const name = url.pathname.replace(/^\/play\//, '/').replace(/^\/$/, '/index.html');
   const [root, rest] = name.startsWith('/fixtures/') ? [fixtures, name.slice('/fixtures'.length)] : [site, name];
   const file = path.join(root, path.normalize(rest));
   fs.readFile(file, (error, data) => {
@@ -498,6 +519,55 @@ await check('a replay the browser cannot store costs one quiet line, and the gam
 });
 
 // quiet: the page is meant to fail a request, which the browser logs as an error.
+await check('on a board, a new best offers to post the game; nothing goes before the click; the answer links to the run', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'board tab', 'play/?test');
+  await scripted(page)([...toAGame, ['tick', 2700]]);
+  await page.locator('#post').waitFor({ state: 'visible' });
+  expectEqual(await page.locator('#post').innerText(), 'Post this game to the board', 'the button');
+  expect(!(await page.locator('#download').isVisible()), 'a board\'s page offers the download');
+  expectEqual(posts.received.length, 0, 'posts before the click');
+  const score = /(\d{5})$/.exec(await page.locator('#offer-title').innerText())[1];
+  // Tab reaches the offer from the game.
+  await page.keyboard.press('Tab');
+  expectEqual(await page.evaluate(() => document.activeElement.id), 'post-name', 'the focus after Tab');
+  await page.keyboard.type('Ana <b>&');
+  posts.answer = [201, { id: 'R1_x', games: [{ type: 1, well: 'classic', score: Number(score), level: 2, endTick: 2790, rank: 4, of: 57 }], deleteToken: 'secret' }];
+  await page.locator('#post').click();
+  await page.locator('#post-result a').waitFor();
+  expectEqual(posts.received.length, 1, 'posts after the click');
+  const [sent] = posts.received;
+  expectEqual(sent.name, 'Ana <b>&', 'the name posted');
+  expect(sent.type.startsWith('text/plain'), `the type posted: ${sent.type}`);
+  const text = await page.evaluate(() => window.wobblixTest.replay());
+  expect(text.startsWith(sent.body) && sent.body.includes(`# new best score: ${score}`), 'the body is not the recording');
+  expectEqual(await page.locator('#post-result').innerText(), `Posted: game 1, classic well, ${score} \u2014 4th of 57. Watch it on the board`, 'the answer');
+  expectEqual(await page.locator('#post-result a').getAttribute('href'), '/runs/R1_x', 'the link');
+
+  // The name is remembered; a refusal is said in the board's words, and the
+  // player may try again.
+  await page.evaluate(() => Module.replays.offerFor('01234'));
+  await page.locator('#post').waitFor({ state: 'visible' });
+  expect(!(await page.locator('#post-form').isVisible()), 'the name is asked again');
+  for (const [answer, words] of [
+    [[422, { error: 'line 9: check failed' }], 'The board refused the game: line 9: check failed'],
+    [[429, { error: 'too many posts; try again in a minute' }], 'The board refused the game: too many posts; try again in a minute'],
+    [[201, { id: 'R2', games: [] }], 'Posted. Watch it on the board'],
+  ]) {
+    posts.answer = answer;
+    await page.locator('#post').click();
+    await page.waitForFunction((before) => document.getElementById('post-result').innerText !== before && !document.getElementById('post-result').innerText.startsWith('Posting'), 'Posting\u2026');
+    expectEqual(await page.locator('#post-result').innerText(), words, `the answer to ${answer[0]}`);
+    expectEqual(posts.received[posts.received.length - 1].name, 'Ana <b>&', 'the remembered name');
+  }
+  expectEqual(posts.received.length, 4, 'posts');
+  // The browser logs each refused request itself; those two were asked for.
+  for (const status of [422, 429]) {
+    const at = problems.findIndex((p) => p.startsWith('board tab:') && p.includes(`status of ${status}`));
+    if (at >= 0) problems.splice(at, 1);
+  }
+});
+
 async function openWatch(context, who, query, quiet = false) {
   const page = await context.newPage();
   if (!quiet) watch(page, who);
@@ -577,6 +647,49 @@ await check('a replay from elsewhere, a missing one and one the sim would refuse
     expectEqual(await shows(page), 'refused', `the page for ${query}`);
     expectEqual(await label(page), words, `the words for ${query}`);
   }
+});
+
+// No violation axe-core calls serious or critical, in any state of the page.
+async function expectAccessible(frame, what) {
+  await frame.addScriptTag({ content: axeSource });
+  const found = await frame.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) }));
+  });
+  const bad = found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  expect(bad.length === 0, `${what}: axe-core finds ${JSON.stringify(bad)}`);
+}
+
+await check('axe-core finds nothing serious: playing, the offer, watching, watching in a frame, a refusal, on a phone', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'axe tab', 'play/?test');
+  expectEqual(await page.evaluate(() => [document.documentElement.lang, document.title]), ['en', 'Wobblix V3.1'], 'the language and title');
+  await expectAccessible(page, 'the game');
+  await page.evaluate(() => Module.replays.offerFor('01234'));
+  await page.locator('#post').waitFor({ state: 'visible' });
+  await expectAccessible(page, 'the offer to post');
+  const watching = await openWatch(context, 'axe watching tab', '?test&replay=fixtures/recorded.wob');
+  await expectAccessible(watching, 'watching');
+  const refused = await openWatch(context, 'axe refused tab', '?test&replay=fixtures/bad.wob');
+  await expectAccessible(refused, 'a refused replay');
+  // A board's watch page frames the player: the picture and the controls only.
+  fs.writeFileSync(path.join(fixtures, 'frame.html'), '<!doctype html><html lang="en"><head><meta charset="utf-8"><link rel="icon" href="data:,"><title>A run</title></head>' +
+    '<body><main><h1>A run</h1><iframe src="/play/?test&replay=/fixtures/recorded.wob" width="600" height="560" title="The run, played again"></iframe></main></body></html>');
+  const framing = watch(await context.newPage(), 'framing tab');
+  await framing.goto(`${origin}/fixtures/frame.html`);
+  const frame = framing.frames().find((f) => f !== framing.mainFrame());
+  await frame.waitForFunction(() => document.body.dataset.shows === 'watching');
+  expectEqual(await frame.evaluate(() => ['run', 'watch-links', 'toggle', 'watchbar'].map((id) => getComputedStyle(document.getElementById(id)).display !== 'none')),
+    [false, false, false, true], 'what shows in the frame: the name, the links, the touch toggle, the controls');
+  const box = await frame.locator('#watchbar').boundingBox();
+  const picture = await frame.locator('#picture').boundingBox();
+  const outer = await framing.locator('iframe').boundingBox();
+  expect(box.y >= picture.y + picture.height && box.y + box.height <= outer.y + outer.height, `the controls are outside the frame: ${JSON.stringify([box, outer])}`);
+  await expectAccessible(frame, 'watching in a frame');
+  const phone = closesAfter(await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
+  const small = await openWatch(phone, 'axe phone tab', '?test&replay=fixtures/recorded.wob');
+  expect((await small.evaluate(() => document.documentElement.scrollWidth)) <= 360, 'the watch page is wider than a phone');
+  await expectAccessible(small, 'watching on a phone');
 });
 
 await browser.close();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the site with scripts/web and drives it in headless Chromium through
-# playwright-core (pinned by package-lock.json, installed into the build
-# folder here, never during the site's build).
+# playwright-core, with axe-core for its accessibility (both pinned by
+# package-lock.json, installed into the build folder here, never during the
+# site's build).
 #
 # usage: run.sh BUILD_DIR WOBBLIX_SIM ASSET_COMPILER
 # Exits 77 (skipped) only when a tool from outside the project is missing.
@@ -31,7 +32,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "-- driving the site in $(chromium --version 2>/dev/null)"
 WOBBLIX_SITE=$web/site WOBBLIX_SIM=$sim WOBBLIX_WORK=$work WOBBLIX_CHROMIUM=$(command -v chromium) \
-  WOBBLIX_PLAYWRIGHT=$driver/node_modules/playwright-core node "$here/browser_test.mjs"
+  WOBBLIX_PLAYWRIGHT=$driver/node_modules/playwright-core WOBBLIX_AXE=$driver/node_modules/axe-core/axe.min.js \
+  node "$here/browser_test.mjs"
 status=$?
 if ((status != 0)) && [[ -n ${WOBBLIX_KEEP_WORK:-} ]]; then
   trap - EXIT

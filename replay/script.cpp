@@ -1,28 +1,17 @@
-#include "platform/desktop/script.h"
+#include "replay/script.h"
 
 #include <limits>
 #include <optional>
 
 #include "game/game_state.h"
-#include "platform/desktop/hex_digit.h"
+#include "game/scoring.h"
+#include "replay/hex.h"
 
 namespace {
 
 constexpr long long kMaxCount = 100000000;
 
 using Words = std::vector<std::string_view>;
-
-// Names as views, so a line's word is compared without measuring the name.
-constexpr struct {
-    std::string_view name;
-    Op op;
-} kCommands[] = {
-    {"tick", Op::Tick},     {"busy", Op::Busy}, {"nodc", Op::NoDc},   {"msg", Op::Msg},
-    {"down", Op::Down},     {"up", Op::Up},     {"press", Op::Press}, {"tap", Op::Tap},
-    {"close", Op::Close},   {"destroy", Op::Destroy},                 {"dump", Op::Dump},
-    {"shot", Op::Shot},     {"buffer", Op::Buffer},                   {"raw", Op::Raw},
-    {"gif", Op::Gif},       {"check", Op::Check},                     {"set", Op::Set},
-};
 
 // Words end at spaces, tabs and the carriage return of a CRLF file; `#` ends
 // the line.
@@ -195,11 +184,11 @@ struct LineParser {
             return fail("'set " + shown(field) + "' takes one value");
         if (field == "score") {
             out.op = Op::SetScore;
-            return digits(words[2], 5, "'set score'");
+            return digits(words[2], kScoreDigits, "'set score'");
         }
         if (field == "level") {
             out.op = Op::SetLevel;
-            return digits(words[2], 2, "'set level'");
+            return digits(words[2], kLevelDigits, "'set level'");
         }
         const StateKey* key = findStateKey(field);
         if (!key)
@@ -356,8 +345,8 @@ struct LineParser {
     {
         const std::string_view name = words[0];
         bool known = false;
-        for (const auto& entry : kCommands)
-            if (name == entry.name) {
+        for (const CommandInfo& entry : kCommandTable)
+            if (!known && name == entry.word) {
                 out.op = entry.op;
                 known = true;
             }
@@ -399,23 +388,6 @@ struct LineParser {
 
 }  // namespace
 
-const char* commandName(Op op)
-{
-    if (op > Op::Set)
-        op = Op::Set;
-    if (op == Op::GifEnd)
-        op = Op::Gif;
-    for (const auto& entry : kCommands)
-        if (entry.op == op)
-            return entry.name.data();
-    return "?";
-}
-
-bool isEvent(Op op)
-{
-    return op <= Op::Destroy;
-}
-
 Message eventMessage(const Command& command)
 {
     switch (command.op) {
@@ -441,9 +413,16 @@ Message eventMessage(const Command& command)
     }
 }
 
+std::string lineAndReason(const ScriptError& error)
+{
+    if (error.line <= 0)
+        return error.what;
+    return "line " + std::to_string(error.line) + ": " + error.what;
+}
+
 std::string errorLine(const ScriptError& error)
 {
-    return "wobblix-sim: line " + std::to_string(error.line) + ": " + error.what;
+    return "wobblix-sim: " + lineAndReason(error);
 }
 
 namespace {

@@ -1,10 +1,12 @@
-#include "platform/desktop/state_keys.h"
+#include "replay/state_keys.h"
 
 #include <cstdio>
 #include <limits>
 
 #include "game/game_state.h"
-#include "platform/desktop/script.h"
+#include "game/scoring.h"
+#include "replay/hex.h"
+#include "replay/script.h"
 #include "shell/score_file.h"
 
 namespace {
@@ -192,31 +194,17 @@ std::string scoreBlockHex()
 
 std::string blockHex(const uint8_t (&block)[kScoreBlockBytes])
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * kScoreBlockBytes);
-    for (uint8_t b : block) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
+    std::string hex(2 * kScoreBlockBytes, '0');
+    hexFromBytes(block, kScoreBlockBytes, hex.data());
     return hex;
 }
 
 void setScoreBlockHex(std::string_view hex)
 {
-    auto nibble = [](char c) {
-        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    };
-    for (int i = 0; i < kScoreBlockBytes && 2 * i + 1 < static_cast<int>(hex.size()); ++i) {
-        const uint8_t byte = static_cast<uint8_t>(nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1]));
-        if (i < kTableUnits * 2) {
-            char16_t& unit = game.highScores[i / 2];
-            unit = i % 2 == 0 ? static_cast<char16_t>((unit & 0xFF00) | byte)
-                              : static_cast<char16_t>((unit & 0x00FF) | (byte << 8));
-        } else {
-            game.highScoreTrailer[i - kTableUnits * 2] = byte;
-        }
-    }
+    uint8_t block[kScoreBlockBytes];
+    highScoreBlock(block);
+    bytesFromHex(hex, block, kScoreBlockBytes);
+    setHighScoreBlock(block);
 }
 
 void applySetup(const Command& command)
@@ -251,7 +239,7 @@ void applySetup(const Command& command)
         break;
     case Op::SetScore:
     case Op::SetLevel: {
-        const int first = command.op == Op::SetScore ? 7 : 22;
+        const int first = command.op == Op::SetScore ? kScoreDigitsAt : kLevelDigitsAt;
         for (size_t i = 0; i < command.text.size(); ++i)
             game.scoreLine[first + i] = static_cast<char16_t>(command.text[i]);
         break;
