@@ -1,4 +1,6 @@
 // The figures of bench/web_host.sh. Not a test: it prints what it measures.
+// Watching is measured on an hour of play at 25 ticks a second, a key down
+// and up every few ticks, as the recorder writes them.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -15,9 +17,33 @@ for (const name of ['index.html', 'wobblix.js', 'wobblix.wasm']) {
   console.log(`  ${name.padEnd(13)} ${String(bytes.length).padStart(8)} bytes, ${String(zlib.gzipSync(bytes, { level: 9 }).length).padStart(7)} gzipped`);
 }
 
+function hourReplay() {
+  const lines = ['# an hour of play', 'tick 11', 'down 0x20', 'up 0x20', 'tick 11', 'down 0x20', 'up 0x20', 'tick 11', 'down 0x20', 'up 0x20', 'tick 11', 'down 0x25', 'tick 13', 'up 0x25'];
+  let ticks = 57;
+  let seed = 12345;
+  const next = () => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return seed >>> 16;
+  };
+  while (ticks < 90000) {
+    const wait = 1 + (next() % 12);
+    lines.push(`tick ${wait}`);
+    ticks += wait;
+    const key = next() % 2 ? '0x25' : '0x27';
+    lines.push(`down ${key}`, `up ${key}`);
+  }
+  return { text: `${lines.join('\n')}\n`, ticks };
+}
+const hour = hourReplay();
+
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 const server = http.createServer((request, response) => {
   const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+  if (name === '/hour.wob') {
+    response.writeHead(200, { 'content-type': 'text/plain' });
+    response.end(hour.text);
+    return;
+  }
   fs.readFile(path.join(site, path.normalize(name)), (error, data) => {
     if (error) {
       response.writeHead(404);
@@ -43,6 +69,32 @@ for (let i = 0; i < 5; ++i) {
     performance.getEntriesByType('resource').find((r) => r.name.endsWith('.wasm'))?.responseEnd ?? 0,
   ]);
   console.log(`  ${frame.toFixed(1)} (the wasm loaded at ${wasm.toFixed(1)}; the first tick comes 40 ms after start-up)`);
+  await context.close();
+}
+
+console.log(`an hour's replay (${hour.ticks} ticks, ${hour.text.length} bytes):`);
+for (let i = 0; i < 5; ++i) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/?replay=hour.wob`);
+  await page.waitForFunction(() => performance.getEntriesByName('wobblix-first-watched-frame').length > 0);
+  const frame = await page.evaluate(() => performance.getEntriesByName('wobblix-first-watched-frame')[0].startTime);
+  console.log(`  navigation to the first frame of the replay: ${frame.toFixed(1)} ms`);
+  await context.close();
+}
+{
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/?test&replay=hour.wob`);
+  await page.waitForFunction(() => window.wobblixWatch && window.wobblixWatch.loaded());
+  for (const [what, to] of [['to the end', hour.ticks], ['back to the middle', hour.ticks / 2], ['on to the end', hour.ticks], ['back to the start', 0], ['to the end again', hour.ticks]]) {
+    const [ms, shown] = await page.evaluate(async (tick) => {
+      const start = performance.now();
+      await window.wobblixWatch.seek(tick);
+      return [performance.now() - start, window.wobblixWatch.ticks()];
+    }, to);
+    console.log(`  a seek ${what} (tick ${shown}), until the frame is shown: ${ms.toFixed(0)} ms`);
+  }
   await context.close();
 }
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Measures the web build in headless Chromium: the size of the site, the time
-# from navigation to the first frame, and the CPU of the tab while a game is
+# from navigation to the first frame (of the game, and of a watched one-hour
+# replay), the seeks in that replay, and the CPU of the tab while a game is
 # played on the page's own clock.
 #
 # usage: bench/web_host.sh [SITE_DIR] [SECONDS]

@@ -25,6 +25,7 @@
 #include "platform/sdl/options.h"
 #include "platform/sdl/playback.h"
 #include "platform/sdl/player_controls.h"
+#include "platform/sdl/post_command.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_output.h"
 #include "platform/sdl/tick_timer.h"
@@ -281,6 +282,12 @@ int main(int argc, char** argv)
     if (parsed.outcome == ParseResult::Outcome::Exit) {
         std::fputs(parsed.message.c_str(), parsed.toStderr ? stderr : stdout);
         return parsed.exitCode;
+    }
+    if (!options.postPath.empty()) {
+        const PostResult posted = runPost(options, SettingsFile(SettingsFile::defaultPath()));
+        std::fputs(posted.out.c_str(), stdout);
+        std::fputs(posted.err.c_str(), stderr);
+        return posted.exitCode;
     }
     if (std::string known; options.renderer && !presenterNameKnown(*options.renderer, known)) {
         std::fprintf(stderr, "wobblix: no renderer '%s'; there are: %s\n", options.renderer->c_str(), known.c_str());

@@ -12,7 +12,8 @@ constexpr const char* kProgram = "wobblix";
 const char kUsage[] =
     "usage: wobblix [--fullscreen | --window] [--scale N] [--volume 0..100] [--mute]\n"
     "               [--pause-on-focus-loss] [--renderer NAME] [--no-record]\n"
-    "               [--replay FILE [--speed N]] [--help] [--version]\n";
+    "               [--replay FILE [--speed N]] [--help] [--version]\n"
+    "       wobblix --post FILE [--name NAME] [--board URL]\n";
 
 const char kHelp[] =
     "\n"
@@ -32,6 +33,10 @@ const char kHelp[] =
     "  --no-record             keep no recording of this run\n"
     "  --replay FILE           watch a recorded run instead of playing\n"
     "  --speed N               replay N times as fast, 1 to 16 (with --replay)\n"
+    "  --post FILE             post a recorded run to a board, which plays it again\n"
+    "                          and ranks its games; no game starts\n"
+    "  --name NAME             the name to post under (with --post)\n"
+    "  --board URL             the board's address, https://... (with --post)\n"
     "  -h, --help              show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
@@ -49,12 +54,15 @@ const char kHelp[] =
     "saved first).\n"
     "\n"
     "Files:\n"
-    "  $XDG_CONFIG_HOME/wobblix/settings.ini   settings (~/.config/wobblix/...)\n"
+    "  $XDG_CONFIG_HOME/wobblix/settings.ini   settings (~/.config/wobblix/...); its\n"
+    "                                          [board] url and name serve --post\n"
     "  $XDG_DATA_HOME/wobblix/Wobblix.dat      best scores (~/.local/share/wobblix/...)\n"
     "  $XDG_STATE_HOME/wobblix/replays/        recordings (~/.local/state/wobblix/...)\n"
     "\n"
     "Exit status: 0 when the game ends, 1 when it cannot start (no display),\n"
-    "2 for a bad command line or replay, 3 when a watched replay's check fails.\n";
+    "2 for a bad command line or replay, 3 when a watched replay's check fails.\n"
+    "With --post: 0 when posted (or posted before), 1 when the board refuses the\n"
+    "run or cannot be reached, 2 for a bad command line or an unreadable file.\n";
 
 enum LongOnly : int {
     kFullScreen = 256,
@@ -67,6 +75,9 @@ enum LongOnly : int {
     kNoRecord,
     kReplay,
     kSpeed,
+    kPost,
+    kName,
+    kBoard,
     kVersion,
 };
 
@@ -81,6 +92,9 @@ const option kLongOptions[] = {
     {"no-record", no_argument, nullptr, kNoRecord},
     {"replay", required_argument, nullptr, kReplay},
     {"speed", required_argument, nullptr, kSpeed},
+    {"post", required_argument, nullptr, kPost},
+    {"name", required_argument, nullptr, kName},
+    {"board", required_argument, nullptr, kBoard},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -199,6 +213,21 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out)
                 return bad(rangeError(c, 1, kMaxReplaySpeed, optarg));
             speedGiven = true;
             break;
+        case kPost:
+            if (!*optarg)
+                return bad("--post needs a file");
+            options.postPath = optarg;
+            break;
+        case kName:
+            if (!*optarg)
+                return bad("--name needs a name");
+            options.postName = optarg;
+            break;
+        case kBoard:
+            if (!*optarg)
+                return bad("--board needs an address");
+            options.boardUrl = optarg;
+            break;
         case 'h':
             options.help = true;
             break;
@@ -221,6 +250,10 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out)
         return bad(std::string("unexpected argument '") + argv[optind] + "'");
     if (speedGiven && options.replayPath.empty())
         return bad("--speed goes with --replay");
+    if ((options.postName || options.boardUrl) && options.postPath.empty())
+        return bad(std::string(options.postName ? "--name" : "--board") + " goes with --post");
+    if (!options.postPath.empty() && !options.replayPath.empty())
+        return bad("--post and --replay do not go together");
 
     ParseResult result;
     if (options.help || options.version) {

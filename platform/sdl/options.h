@@ -21,6 +21,10 @@ struct Options {
     std::string replayPath;                // --replay FILE: watch, do not play
     int replaySpeed = 1;                   // --speed N, 1..16, with --replay
 
+    std::string postPath;                  // --post FILE: send a recorded run to a board
+    std::optional<std::string> postName;   // --name NAME, with --post
+    std::optional<std::string> boardUrl;   // --board URL, with --post
+
     bool help = false;
     bool version = false;
 };

@@ -1,9 +1,6 @@
 #include "platform/sdl/settings.h"
 
-#include <fcntl.h>
 #include <ini.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -11,6 +8,7 @@
 #include <cstring>
 
 #include "platform/desktop/file_writes.h"
+#include "platform/desktop/small_file.h"
 #include "platform/desktop/xdg_dirs.h"
 
 namespace {
@@ -95,6 +93,8 @@ struct Reading {
     Settings settings;
     std::array<int, SettingsFile::kKeyCount> lineOf{};
     std::array<bool, SettingsFile::kKeyCount> good{};  // whether the value at lineOf was read
+    BoardSettings board;
+    int firstSection = -1;  // 0-based
     std::vector<std::string>* complaints = nullptr;
     const std::string* path = nullptr;
 
@@ -105,15 +105,19 @@ struct Reading {
 
     // Judges the line just finished: a line no handler call took must be
     // blank, a comment or a section header.
-    void finishLine() const
+    void finishLine()
     {
         if (line == 0 || handled || tooLong)
             return;
         const std::string t = trim(raw);
         if (t.empty() || t[0] == '#' || t[0] == ';')
             return;
-        if (t.front() == '[' && t.back() == ']') {
-            complain("this file has no sections, so '" + t + "' means nothing");
+        if (const size_t close = t.find(']'); t.front() == '[' && close != std::string::npos) {
+            if (firstSection < 0)
+                firstSection = line - 1;
+            // The name as the parser takes it, spaces and all.
+            if (t.substr(1, close - 1) != "board")
+                complain("unknown section '" + t.substr(0, close + 1) + "'");
             return;
         }
         complain("not a 'key = value' line");
@@ -146,7 +150,21 @@ char* readLine(char* out, int size, void* stream)
     return out;
 }
 
-int takeValue(void* user, const char*, const char* name, const char* rawValue)
+// A key of the [board] section; those of an unknown section were complained
+// of at its header.
+void takeBoardValue(Reading& r, const std::string& section, const std::string& key, std::string value)
+{
+    if (section != "board")
+        return;
+    if (key == "url")
+        r.board.url = std::move(value);
+    else if (key == "name")
+        r.board.name = std::move(value);
+    else
+        r.complain("unknown setting '" + key + "' in [board]");
+}
+
+int takeValue(void* user, const char* section, const char* name, const char* rawValue)
 {
     auto& r = *static_cast<Reading*>(user);
     r.handled = true;
@@ -154,6 +172,10 @@ int takeValue(void* user, const char*, const char* name, const char* rawValue)
     const std::string value = trim(rawValue);
     if (key.empty()) {
         r.complain("not a 'key = value' line");
+        return 1;
+    }
+    if (*section) {
+        takeBoardValue(r, section, key, value);
         return 1;
     }
     int index = -1;
@@ -200,6 +222,27 @@ int takeValue(void* user, const char*, const char* name, const char* rawValue)
     return 1;
 }
 
+// Where a key the file lacks goes when the file has sections: after the last
+// of the game's keys, or else just above the first section and the comment
+// lines that head it.
+int insertionLine(const std::vector<std::string>& lines, const std::array<int, SettingsFile::kKeyCount>& lineOf,
+                  int firstSection)
+{
+    int last = -1;
+    for (const int line : lineOf)
+        last = std::max(last, line);
+    if (last >= 0)
+        return last + 1;
+    int at = firstSection;
+    while (at > 0) {
+        const std::string t = trim(lines[static_cast<size_t>(at - 1)]);
+        if (t.empty() || (t[0] != '#' && t[0] != ';'))
+            break;
+        --at;
+    }
+    return at;
+}
+
 std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -238,40 +281,18 @@ Settings SettingsFile::load(std::vector<std::string>& complaints)
     lineOf_.fill(-1);
     good_.fill(false);
     fileValues_ = {};
+    board_ = {};
+    firstSection_ = -1;
     if (path_.empty())
         return {};
-    // O_NONBLOCK: a pipe planted at the file's place cannot stall start-up.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(errno) +
+    // A pipe planted at the file's place cannot stall start-up.
+    std::string text;
+    if (const int error = readSmallFile(path_, kReadLimit, text)) {
+        if (error != ENOENT) {
+            complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(error) +
                                  "; using the defaults");
             unreadable_ = true;
         }
-        return {};
-    }
-    struct stat st {};
-    std::string text;
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    while (!error && text.size() < kReadLimit) {
-        char chunk[4096];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        if (n <= 0)
-            break;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (error) {
-        complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(error) + "; using the defaults");
-        unreadable_ = true;
         return {};
     }
     if (text.size() > kReadLimit)
@@ -288,6 +309,8 @@ Settings SettingsFile::load(std::vector<std::string>& complaints)
     lineOf_ = reading.lineOf;
     good_ = reading.good;
     fileValues_ = reading.settings;
+    board_ = reading.board;
+    firstSection_ = reading.firstSection;
     return reading.settings;
 }
 
@@ -305,6 +328,7 @@ bool SettingsFile::save(const Settings& settings, std::string& error)
     }
     std::vector<std::string> lines = lines_;
     auto lineOf = lineOf_;
+    int firstSection = firstSection_;
     if (!existed_) {
         lines = {"# Wobblix settings: one \"key = value\" a line; a line that starts with # or ; is a comment.",
                  "# The game writes this file when a setting changes while playing, keeping what",
@@ -315,6 +339,10 @@ bool SettingsFile::save(const Settings& settings, std::string& error)
             lines.push_back(std::string(kKeys[i].name) + " = " + valueText(settings, static_cast<int>(i)));
             lineOf[i] = static_cast<int>(lines.size()) - 1;
         }
+        for (const char* line : {"", "# Where wobblix --post sends a replay, and the name it goes under there (its",
+                                 "# --board and --name win over these). Nothing is posted unless you ask.",
+                                 "# [board]", "# url = https://board.example", "# name = Your name"})
+            lines.push_back(line);
     } else {
         bool changed = false;
         for (size_t i = 0; i < kKeyCount; ++i) {
@@ -327,9 +355,15 @@ bool SettingsFile::save(const Settings& settings, std::string& error)
             const std::string line = std::string(kKeys[i].name) + " = " + value;
             if (lineOf[i] >= 0) {
                 lines[static_cast<size_t>(lineOf[i])] = line;
-            } else {
+            } else if (firstSection < 0) {
                 lines.push_back(line);
                 lineOf[i] = static_cast<int>(lines.size()) - 1;
+            } else {
+                // Below a section header the key would be the section's.
+                const int at = insertionLine(lines, lineOf, firstSection);
+                lines.insert(lines.begin() + at, line);
+                lineOf[i] = at;
+                ++firstSection;
             }
             changed = true;
         }
@@ -344,6 +378,7 @@ bool SettingsFile::save(const Settings& settings, std::string& error)
     existed_ = true;
     lines_ = std::move(lines);
     lineOf_ = lineOf;
+    firstSection_ = firstSection;
     fileValues_ = settings;
     good_.fill(true);
     return true;

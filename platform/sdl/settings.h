@@ -1,6 +1,7 @@
 // The player's settings, kept between runs in a small text file of
 // `key = value` lines: $XDG_CONFIG_HOME/wobblix/settings.ini, else
 // ~/.config/wobblix/settings.ini. Every default is the handheld's own way.
+// The game's keys come first; a `[board]` section may follow.
 #pragma once
 
 #include <array>
@@ -17,6 +18,15 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The `[board]` section: where `wobblix --post` sends a replay, and under
+// which name. The game itself never reads or writes these.
+struct BoardSettings {
+    std::string url;
+    std::string name;
+
+    bool operator==(const BoardSettings&) const = default;
+};
+
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path = {});
@@ -28,10 +38,13 @@ public:
     // bad value is one line in `complaints` each, and is otherwise ignored.
     Settings load(std::vector<std::string>& complaints);
 
+    // What the last load found in the file's [board] section.
+    const BoardSettings& board() const { return board_; }
+
     // Writes `settings` atomically. The text the player wrote stays as it is
     // (comments, order, unknown keys); only the lines of values that differ
-    // change, and a key the file lacks is added at its end once its value is
-    // not the default. A file that did
+    // change, and a key the file lacks is added once its value is not the
+    // default, at the end of the lines before the first section. A file that did
     // not exist is written with a comment on every key. Nothing is written
     // when nothing differs, nor over a file that could not be read.
     bool save(const Settings& settings, std::string& error);
@@ -48,4 +61,6 @@ private:
     std::array<int, kKeyCount> lineOf_{};  // where each key was set last, or -1
     std::array<bool, kKeyCount> good_{};   // whether that line's value was read
     Settings fileValues_;                  // what the file says now
+    BoardSettings board_;
+    int firstSection_ = -1;                // the line of the first section header, or -1
 };

@@ -17,6 +17,7 @@
 #include "platform/web/page_output.h"
 #include "replay/player.h"
 #include "replay/script.h"
+#include "replay/verdict.h"
 #include "seam/host.h"
 #include "shell/app.h"
 
@@ -27,6 +28,8 @@ namespace {
 struct Watch {
     std::string text;
     std::string error;
+    std::string games;  // the verdict's, as JSON
+    std::string failure;
     ReplayPlayer player;
     uint64_t totalTicks = 0;
     uint64_t nowUs = 0;  // the page's clock, at the last call
@@ -149,6 +152,22 @@ uint64_t countTicks(const std::string& text)
     return ticks;
 }
 
+// The games the replay would enter on the board, in the board's words.
+std::string gamesJson(const std::string& text)
+{
+    std::istringstream in(text);
+    const VerdictResult result = verdictOfReplay(in);
+    std::string json = "[";
+    if (result.status == VerdictStatus::Games)
+        for (int i = 0; i < result.verdict.count; ++i) {
+            const VerdictGame& game = result.verdict.games[i];
+            json += (i ? "," : "") + std::string("{\"type\":") + std::to_string(game.gameType) + ",\"well\":\"" +
+                    (game.christmas ? "christmas" : "classic") + "\",\"score\":" + std::to_string(game.score) +
+                    ",\"level\":" + std::to_string(game.level) + ",\"endTick\":" + std::to_string(game.endTick) + "}";
+        }
+    return json + "]";
+}
+
 // The program as it is loaded, then its start-up, with the replay at its
 // first line.
 bool restart()
@@ -206,9 +225,27 @@ EMSCRIPTEN_KEEPALIVE int wobblixWatchLoad(const char* text, int size, double now
     v.error.clear();
     v.nowUs = microseconds(nowMs);
     v.paused = true;
+    v.failure.clear();
+    // The verdict plays the whole replay on a host of its own first, so the
+    // page can say what the run scored before it is watched.
+    v.games = v.text.empty() ? "[]" : gamesJson(v.text);
     v.loaded = restart();
     v.totalTicks = v.loaded ? countTicks(v.text) : 0;
     return v.loaded ? 1 : 0;
+}
+
+// The games of the replay that would enter the board, as JSON: type, well,
+// score, level and endTick of each.
+EMSCRIPTEN_KEEPALIVE const char* wobblixWatchGames()
+{
+    return v.games.c_str();
+}
+
+// What stopped the replay on the way (a check that failed), or empty.
+EMSCRIPTEN_KEEPALIVE const char* wobblixWatchFailure()
+{
+    v.failure = v.player.failed() ? v.player.failure() : std::string();
+    return v.failure.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wobblixWatchError()

@@ -36,6 +36,8 @@ Module.watch = (() => {
   let seekFrame = 0;
   let source = { text: '', name: 'replay.wob' };
   let shownInfo = '';
+  let shown = { name: '', games: [] };
+  let verdictGames = [];
   let fileUrl = '';
 
   function clockText(ticks) {
@@ -147,8 +149,10 @@ Module.watch = (() => {
       return;
     }
     const name = decodeURIComponent(url.pathname.split('/').pop() || 'replay.wob');
-    start(text, name);
-    describe(await info);
+    if (!start(text, name)) return;
+    const known = await info;
+    if (known && typeof known.name === 'string')
+      describe(known.name, Array.isArray(known.games) && known.games.length ? known.games : verdictGames);
   }
 
   async function fromFile(file) {
@@ -165,16 +169,15 @@ Module.watch = (() => {
       return;
     }
     start(text, file.name);
-    describe(null);
   }
 
-  function describe(info) {
-    const games = info && Array.isArray(info.games) ? info.games : [];
+  // Who played it (a board's name, else the file's) and its best game.
+  function describe(name, games, failure = '') {
+    shown = { name, games };
     const best = games.reduce((a, b) => (!a || b.score > a.score ? b : a), null);
-    const parts = [];
-    if (info && typeof info.name === 'string') parts.push(info.name);
-    else parts.push(source.name);
-    if (best) parts.push(`score ${String(best.score).padStart(5, '0')}, level ${best.level}`);
+    const parts = [name];
+    if (best) parts.push(`game ${best.type}, ${best.well} well: score ${String(best.score).padStart(5, '0')}, level ${best.level}`);
+    if (failure) parts.push(failure);
     shownInfo = parts.join(' \u2014 ');
     about.textContent = shownInfo;
     about.classList.remove('hidden');
@@ -194,9 +197,15 @@ Module.watch = (() => {
     _free(pointer);
     if (!ok) {
       refuse(`This replay cannot be watched: ${UTF8ToString(_wobblixWatchError()).replace(/^wobblix-sim: /, '')}`);
-      return;
+      return false;
     }
     loaded = true;
+    try {
+      verdictGames = JSON.parse(UTF8ToString(_wobblixWatchGames()));
+    } catch (e) {
+      verdictGames = [];
+    }
+    describe(name, verdictGames);
     Module.page.show('watching');
     total = _wobblixWatchTotalTicks();
     position.max = String(total);
@@ -206,6 +215,7 @@ Module.watch = (() => {
     showPlaying(false);
     _wobblixWatchSpeed(speed);
     if (ownClock) play();
+    return true;
   }
 
   function showLinks(name) {
@@ -238,6 +248,7 @@ Module.watch = (() => {
       if (_wobblixWatchOver()) {
         _wobblixWatchPause(1, performance.now());
         showPlaying(false);
+        ended();
       }
       return;
     }
@@ -269,6 +280,13 @@ Module.watch = (() => {
   function seekNow(tick) {
     _wobblixWatchSeek(Math.max(0, Math.min(total, Math.floor(tick))), performance.now());
     showPosition();
+    if (_wobblixWatchOver()) ended();
+  }
+
+  // A replay whose own check fails says so at its end.
+  function ended() {
+    const failure = UTF8ToString(_wobblixWatchFailure()).replace(/^wobblix-sim: /, '');
+    if (failure && !shownInfo.endsWith(failure)) describe(shown.name, shown.games, `its proof does not hold: ${failure}`);
   }
 
   // The slider asks at its own pace; one seek a frame is enough.

@@ -57,6 +57,16 @@ TEST(Options, EachOptionSetsItsField)
          }},
         {{"--replay", "run.rec", "--speed", "16"}, [](const Options& o) { EXPECT_EQ(o.replaySpeed, 16); }},
         {{"--speed=4", "--replay=run.rec"}, [](const Options& o) { EXPECT_EQ(o.replaySpeed, 4); }},
+        {{"--post", "run.rec"},
+         [](const Options& o) {
+             EXPECT_EQ(o.postPath, "run.rec");
+             EXPECT_FALSE(o.postName || o.boardUrl);
+         }},
+        {{"--post=run.rec", "--name", "Zoë", "--board", "https://b.example"},
+         [](const Options& o) {
+             EXPECT_EQ(o.postName, "Zoë");
+             EXPECT_EQ(o.boardUrl, "https://b.example");
+         }},
         // A unique prefix is the option, as everywhere on the command line.
         {{"--full"}, [](const Options& o) { EXPECT_EQ(o.fullScreen, true); }},
         {{"--mute", "--volume", "30", "--scale", "2", "--fullscreen"},
@@ -106,6 +116,13 @@ TEST(Options, ABadCommandLineSaysWhyOnOneLineThenTheUsageAndExits2)
         {{"--replay", "r", "--speed", "17"}, "wobblix: --speed takes a whole number from 1 to 16, not '17'"},
         {{"--replay", "r", "--speed", "0"}, "wobblix: --speed takes a whole number from 1 to 16, not '0'"},
         {{"--speed", "2"}, "wobblix: --speed goes with --replay"},
+        {{"--post"}, "wobblix: --post needs a value"},
+        {{"--post="}, "wobblix: --post needs a file"},
+        {{"--post", "r", "--name="}, "wobblix: --name needs a name"},
+        {{"--post", "r", "--board", ""}, "wobblix: --board needs an address"},
+        {{"--name", "Ann"}, "wobblix: --name goes with --post"},
+        {{"--board", "https://b.example"}, "wobblix: --board goes with --post"},
+        {{"--post", "r", "--replay", "r"}, "wobblix: --post and --replay do not go together"},
         // A bad word after --help still makes the line bad.
         {{"--help", "--frobnicate"}, "wobblix: unknown option '--frobnicate'"},
     };
@@ -146,7 +163,7 @@ TEST(Options, TheHelpAndTheManualNameEveryOptionAndHostKey)
 {
     const char* options[] = {"--fullscreen", "--window", "--scale", "--volume", "--mute",
                              "--pause-on-focus-loss", "--renderer", "--no-record", "--replay", "--speed",
-                             "--help", "--version"};
+                             "--post", "--name", "--board", "--help", "--version"};
     for (const char* option : options) {
         Options parsed;
         const ParseResult result = parse({option, "x"}, parsed);

@@ -89,7 +89,6 @@ TEST_F(SettingsFileTest, ABadLineIsReportedOnOneLineAndIgnored)
         {"Volume = 50", "unknown setting 'Volume'"},
         {"volume", "not a 'key = value' line"},
         {"= 50", "not a 'key = value' line"},
-        {"[game]", "this file has no sections, so '[game]' means nothing"},
         {"volume = loud", "volume is a whole number from 0 to 100, not 'loud'"},
         {"volume = 101", "volume is a whole number from 0 to 100, not '101'"},
         {"volume = -5", "volume is a whole number from 0 to 100, not '-5'"},
@@ -130,6 +129,73 @@ TEST_F(SettingsFileTest, EveryBadLineIsReportedWithItsOwnNumber)
         "wobblix: " + path_ + ":7: unknown setting 'zoom'; ignored",
     };
     EXPECT_EQ(complaints, expected);
+}
+
+TEST_F(SettingsFileTest, TheBoardSectionHoldsTheAddressAndTheName)
+{
+    const struct {
+        const char* text;
+        BoardSettings board;
+        std::vector<std::string> complaints;  // with their line numbers
+    } cases[] = {
+        {"volume = 30\n[board]\nurl = https://board.example/x\nname =  Zoë B.  \n",
+         {"https://board.example/x", "Zoë B."}, {}},
+        {"[board]\n  name = Ann ; me\nurl=http://127.0.0.1:8080\n", {"http://127.0.0.1:8080", "Ann"}, {}},
+        {"[board]\nname = Ann\nname = Bea\n", {"", "Bea"}, {}},
+        // The game's keys belong above any section.
+        {"[board]\nvolume = 30\ncolour = red\n", {},
+         {"2: unknown setting 'volume' in [board]", "3: unknown setting 'colour' in [board]"}},
+        {"[Board]\nurl = https://a.example\n", {}, {"1: unknown section '[Board]'"}},
+        {"[game]\nurl = https://a.example\n[board]\nname = Ann\n", {"", "Ann"}, {"1: unknown section '[game]'"}},
+        {"[board]\n[board\n", {}, {"2: not a 'key = value' line"}},
+        {"url = https://a.example\n", {}, {"1: unknown setting 'url'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        SettingsFile file(path_);
+        std::vector<std::string> complaints;
+        file.load(complaints);
+        EXPECT_EQ(file.board(), c.board);
+        std::vector<std::string> expected;
+        for (const std::string& complaint : c.complaints)
+            expected.push_back("wobblix: " + path_ + ":" + complaint + "; ignored");
+        EXPECT_EQ(complaints, expected);
+    }
+}
+
+TEST_F(SettingsFileTest, ASaveKeepsTheGamesKeysAboveTheSections)
+{
+    const struct {
+        const char* text;
+        const char* saved;
+    } cases[] = {
+        {"volume = 30\n\n# posting\n[board]\nname = Ann\n",
+         "volume = 30\nmute = true\n\n# posting\n[board]\nname = Ann\n"},
+        {"# mine\n\n; the board\n# to post to\n[board]\nname = Ann\n",
+         "# mine\n\nmute = true\n; the board\n# to post to\n[board]\nname = Ann\n"},
+        {"[board]\nname = Ann\n", "mute = true\n[board]\nname = Ann\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        SettingsFile file(path_);
+        std::vector<std::string> complaints;
+        Settings settings = file.load(complaints);
+        settings.mute = true;
+        std::string error;
+        ASSERT_TRUE(file.save(settings, error)) << error;
+        EXPECT_EQ(read(), c.saved);
+        // A second new key goes below the first, still above the section.
+        settings.scale = 3;
+        ASSERT_TRUE(file.save(settings, error)) << error;
+        std::string twice = c.saved;
+        twice.insert(twice.find("mute = true\n") + 12, "scale = 3\n");
+        EXPECT_EQ(read(), twice);
+        EXPECT_EQ(load(complaints), settings);
+        EXPECT_EQ(file.board().name, "Ann");
+        EXPECT_TRUE(complaints.empty());
+    }
 }
 
 TEST_F(SettingsFileTest, AMissingFileIsTheDefaultsWithoutAWord)

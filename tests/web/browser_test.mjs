@@ -475,6 +475,12 @@ await check('a game played by keys is recorded as the desktop records it, kept i
   expectEqual(JSON.parse(run.stdout).highScoreBlock, await stored(page), 'the sim\'s best scores and the page\'s');
   const download = await page.evaluate(async () => (await fetch(document.getElementById('download').href)).text());
   expect(recorded.startsWith(download), 'the download is not the recording up to the new best');
+  // What the board would make of it: the game the page scored.
+  const file = path.join(fixtures, 'recorded.wob');
+  fs.writeFileSync(file, recorded);
+  const verdict = spawnSync(sim, ['--replay', file], { encoding: 'utf8' });
+  expect(verdict.status === 0, `wobblix-sim --replay refused the recording: ${verdict.stderr}`);
+  expectEqual(verdict.stdout.replace(/level \d+, ended at tick \d+/, ''), `game type 1, classic well: score ${Number(recordedBest)}, \n`, 'the verdict');
 });
 
 await check('the page keeps the last runs and every run with a new best', async () => {
@@ -577,10 +583,12 @@ async function openWatch(context, who, query, quiet = false) {
 }
 
 await check('?replay= plays the replay in the canvas as the sim shows it, after seeks either way', async () => {
-  fs.writeFileSync(path.join(fixtures, 'recorded.wob'), recorded);
   const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
   const page = await openWatch(context, 'watching tab', '?test&replay=fixtures/recorded.wob');
   expectEqual(await shows(page), 'watching', 'the page');
+  const [verdict] = spawnSync(sim, ['--replay', path.join(fixtures, 'recorded.wob')], { encoding: 'utf8' }).stdout.split('\n');
+  const [, score, level] = /score (\d+), level (\d+)/.exec(verdict);
+  expectEqual(await page.locator('#run').innerText(), `recorded.wob \u2014 game 1, classic well: score ${score.padStart(5, '0')}, level ${level}`, 'what is said of the run');
   const total = await page.evaluate(() => window.wobblixWatch.total());
   const lastTick = Number(/check ticks (\d+)/.exec(recorded)[1]);
   expectEqual(total, lastTick, 'the replay\'s length in ticks');
@@ -638,15 +646,25 @@ await check('a dropped .wob file plays', async () => {
 await check('a replay from elsewhere, a missing one and one the sim would refuse are refused in words', async () => {
   const context = closesAfter(await browser.newContext());
   fs.writeFileSync(path.join(fixtures, 'bad.wob'), 'tick 5\nfly away\n');
+  fs.writeFileSync(path.join(fixtures, 'dumps.wob'), `tick 5\ndump ${path.join(work, 'overwritten')}\n`);
+  fs.writeFileSync(path.join(fixtures, 'sets.wob'), 'tick 5\nset score 99999\ncheck scoreLine "x"\n');
   for (const [query, words] of [
     ['?replay=https://example.com/a.wob', 'Only replays from this site can be watched here.'],
     ['?replay=fixtures/nothing-here.wob', 'The replay could not be loaded: there is no such replay.'],
     ['?replay=fixtures/bad.wob', 'This replay cannot be watched: line 2: unknown command \'fly\''],
+    ['?replay=fixtures/dumps.wob', 'This replay cannot be watched: line 2: \'dump\' is not a line the recorder writes, and a replay holds no other'],
+    ['?replay=fixtures/sets.wob', 'This replay cannot be watched: line 2: \'set score\' is not a line the recorder writes, and a replay holds no other'],
   ]) {
     const page = closesAfter(await openWatch(context, `refused ${query}`, `?test&${query.slice(1)}`, query.includes('nothing')));
     expectEqual(await shows(page), 'refused', `the page for ${query}`);
     expectEqual(await label(page), words, `the words for ${query}`);
   }
+  expect(!fs.existsSync(path.join(work, 'overwritten')), 'a replay wrote a file');
+  // A replay whose own proof fails plays, and says so at its end.
+  fs.writeFileSync(path.join(fixtures, 'unproven.wob'), 'tick 5\ncheck ticks 7\n');
+  const page = closesAfter(await openWatch(context, 'unproven', '?test&replay=fixtures/unproven.wob'));
+  await page.evaluate(() => window.wobblixWatch.seek(5));
+  expectEqual(await page.locator('#run').innerText(), 'unproven.wob \u2014 its proof does not hold: line 2: check failed: ticks is 5, expected 7', 'the end of an unproven replay');
 });
 
 // No violation axe-core calls serious or critical, in any state of the page.
