@@ -151,7 +151,7 @@ int verify(int argc, char** argv)
         return 2;
     }
     Verifier verifier(selfProgram(), VerifierLimits{});
-    Verdict verdict;
+    CheckedReplay verdict;
     std::string why;
     bool busy = false;
     if (!verifier.verify(replay, verdict, why, busy)) {
@@ -166,8 +166,8 @@ int verify(int argc, char** argv)
         std::fprintf(stderr, "wobblix-board: refused: the replay holds no game that scored\n");
         return 2;
     }
-    for (const BoardGame& game : verdict.games)
-        std::printf("%s\n", gameLine(game).c_str());
+    for (const RunGame& game : verdict.games)
+        std::printf("%s\n", verifiedGameLine(game.type, game.well == "christmas", game.score, game.level, game.endTick).c_str());
     return 0;
 }
 

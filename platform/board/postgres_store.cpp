@@ -73,7 +73,7 @@ public:
                       " ORDER BY e.score DESC, e.run_seq LIMIT $2 OFFSET $3");
     }
 
-    StoredRun addRun(const NewRun& run, bool& created) override
+    RunInfo addRun(const NewRun& run, bool& created) override
     {
         pqxx::work work(conn_);
         const pqxx::binarystring replay(run.replay.data(), run.replay.size());
@@ -82,27 +82,27 @@ public:
         if (inserted.empty()) {
             // The same bytes, stored first by another post.
             created = false;
-            StoredRun existing = *loadRun(work, "run_by_digest", run.digest);
+            RunInfo existing = *loadRun(work, "run_by_digest", run.digest);
             work.commit();
             return existing;
         }
         const int64_t seq = inserted[0][0].as<int64_t>();
-        for (const BoardGame& game : run.games)
-            work.exec_prepared("insert_entry", seq, game.mode(), game.type, game.well, game.score, game.level,
+        for (const RunGame& game : run.games)
+            work.exec_prepared("insert_entry", seq, modeOf(game.type, game.well), game.type, game.well, game.score, game.level,
                                game.endTick);
-        StoredRun stored = *loadRun(work, "run_by_seq", std::to_string(seq));
+        RunInfo stored = *loadRun(work, "run_by_seq", std::to_string(seq));
         work.exec_prepared("bump");
         work.commit();
         created = true;
         return stored;
     }
 
-    std::optional<StoredRun> findByDigest(const std::string& digest) override
+    std::optional<RunInfo> findByDigest(const std::string& digest) override
     {
         pqxx::read_transaction work(conn_);
         return loadRun(work, "run_by_digest", digest);
     }
-    std::optional<StoredRun> run(const std::string& id) override
+    std::optional<RunInfo> run(const std::string& id) override
     {
         pqxx::read_transaction work(conn_);
         return loadRun(work, "run_by_id", id);
@@ -141,11 +141,11 @@ public:
         return work.exec_prepared("generation")[0][0].as<int64_t>();
     }
 
-    BoardPage board(const std::string& mode, int64_t limit, int64_t offset) override
+    BoardRows board(const std::string& mode, int64_t limit, int64_t offset) override
     {
         // One snapshot for the count and the rows.
         pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> work(conn_);
-        BoardPage page{.mode = mode, .total = 0, .entries = {}};
+        BoardRows page{.mode = mode, .total = 0, .offset = offset, .entries = {}};
         page.total = work.exec_prepared("count", mode)[0][0].as<int64_t>();
         const pqxx::result rows = work.exec_prepared("board", mode, limit, offset);
         for (const pqxx::row& row : rows)
@@ -153,7 +153,7 @@ public:
                                     .name = row[0].as<std::string>(),
                                     .score = row[1].as<int64_t>(),
                                     .level = row[2].as<int>(),
-                                    .endTick = row[3].as<int64_t>(),
+                                    .endTick = row[3].as<uint64_t>(),
                                     .run = row[4].as<std::string>(),
                                     .postedAt = row[5].as<std::string>()});
         work.commit();
@@ -178,23 +178,23 @@ private:
         work.commit();
     }
 
-    std::optional<StoredRun> loadRun(pqxx::transaction_base& work, const char* statement, const std::string& key)
+    std::optional<RunInfo> loadRun(pqxx::transaction_base& work, const char* statement, const std::string& key)
     {
         const pqxx::result found = work.exec_prepared(statement, key);
         if (found.empty())
             return std::nullopt;
         const int64_t seq = found[0][0].as<int64_t>();
-        StoredRun run{.id = found[0][1].as<std::string>(),
+        RunInfo run{.id = found[0][1].as<std::string>(),
                       .name = found[0][2].as<std::string>(),
                       .postedAt = found[0][3].as<std::string>(),
-                      .ticks = found[0][4].as<int64_t>(),
+                      .ticks = found[0][4].as<uint64_t>(),
                       .games = {}};
         for (const pqxx::row& row : work.exec_prepared("games", seq))
             run.games.push_back({.type = row[0].as<int>(),
                                  .well = row[1].as<std::string>(),
                                  .score = row[2].as<int64_t>(),
                                  .level = row[3].as<int>(),
-                                 .endTick = row[4].as<int64_t>(),
+                                 .endTick = row[4].as<uint64_t>(),
                                  .rank = row[5].as<int64_t>(),
                                  .of = row[6].as<int64_t>()});
         return run;

@@ -19,12 +19,28 @@ namespace {
 
 // --- [SECTION] Answers -------------------------------------------------------
 
+// ASCII only, and no <, > or & even inside strings, so no byte of a name
+// can be taken for markup or a direction mark by whatever shows it raw.
+std::string jsonText(const json& body)
+{
+    const std::string text = body.dump(-1, ' ', true);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "\\u003c"; break;
+        case '>': out += "\\u003e"; break;
+        case '&': out += "\\u0026"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 void sendJson(httplib::Response& res, int status, const json& body)
 {
     res.status = status;
-    // ASCII only, so no byte of a name can be taken for markup or a
-    // direction mark by whatever shows the text raw.
-    res.set_content(body.dump(-1, ' ', true), "application/json");
+    res.set_content(jsonText(body), "application/json");
 }
 
 void sendError(httplib::Response& res, int status, const std::string& what)
@@ -32,34 +48,18 @@ void sendError(httplib::Response& res, int status, const std::string& what)
     sendJson(res, status, json{{"error", what}});
 }
 
-json gameJson(const BoardGame& game)
+json gameJson(const RunGame& game)
 {
     return json{{"type", game.type},   {"well", game.well},   {"score", game.score}, {"level", game.level},
                 {"endTick", game.endTick}, {"rank", game.rank}, {"of", game.of}};
 }
 
-json gamesJson(const std::vector<BoardGame>& games)
+json gamesJson(const std::vector<RunGame>& games)
 {
     json list = json::array();
-    for (const BoardGame& game : games)
+    for (const RunGame& game : games)
         list.push_back(gameJson(game));
     return list;
-}
-
-std::string htmlEscaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // A whole decimal number from lo to hi, or `fallback` when the parameter is
@@ -102,7 +102,7 @@ std::string boardBody(Board& board, const std::string& mode, int64_t limit, int6
     std::string body;
     if (board.cache.find(key, generation, body))
         return body;
-    const BoardPage page = db->board(mode, limit, offset);
+    const BoardRows page = db->board(mode, limit, offset);
     json entries = json::array();
     for (const BoardEntry& entry : page.entries)
         entries.push_back(json{{"rank", entry.rank},
@@ -112,7 +112,7 @@ std::string boardBody(Board& board, const std::string& mode, int64_t limit, int6
                                {"endTick", entry.endTick},
                                {"run", entry.run},
                                {"postedAt", entry.postedAt}});
-    body = json{{"mode", page.mode}, {"total", page.total}, {"entries", entries}}.dump(-1, ' ', true);
+    body = jsonText(json{{"mode", page.mode}, {"total", page.total}, {"entries", entries}});
     board.cache.store(key, generation, body);
     return body;
 }
@@ -120,7 +120,7 @@ std::string boardBody(Board& board, const std::string& mode, int64_t limit, int6
 void getBoard(Board& board, const httplib::Request& req, httplib::Response& res)
 {
     const std::string mode = req.matches[1];
-    if (!knownMode(mode))
+    if (!isBoardMode(mode))
         return sendError(res, 404, "there is no board '" + mode + "'");
     int64_t limit = 0;
     int64_t offset = 0;
@@ -135,7 +135,7 @@ void getRun(Board& board, const httplib::Request& req, httplib::Response& res)
 {
     const std::string id = req.matches[1];
     auto db = board.db.acquire();
-    const std::optional<StoredRun> run = plausibleRunId(id) ? db->run(id) : std::nullopt;
+    const std::optional<RunInfo> run = plausibleRunId(id) ? db->run(id) : std::nullopt;
     if (!run)
         return sendError(res, 404, "there is no such run");
     sendJson(res, 200,
@@ -157,34 +157,18 @@ void getReplay(Board& board, const httplib::Request& req, httplib::Response& res
     res.set_content(*replay, "text/plain; charset=utf-8");
 }
 
-// A plain page of the four boards.
 void getIndex(Board& board, const httplib::Request&, httplib::Response& res)
 {
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>Wobblix board</title>\n</head>\n<body>\n<h1>Wobblix board</h1>\n";
+    std::vector<BoardRows> boards;
     auto db = board.db.acquire();
-    for (const char* mode : kModes) {
-        const BoardPage page = db->board(mode, 20, 0);
-        html += "<h2>" + htmlEscaped(mode) + "</h2>\n";
-        if (page.entries.empty()) {
-            html += "<p>No runs yet.</p>\n";
-            continue;
-        }
-        html += "<table>\n<tr><th>Rank</th><th>Name</th><th>Score</th><th>Level</th></tr>\n";
-        for (const BoardEntry& entry : page.entries)
-            html += "<tr><td>" + std::to_string(entry.rank) + "</td><td><a href=\"/api/runs/" +
-                    htmlEscaped(entry.run) + "\">" + htmlEscaped(entry.name) + "</a></td><td>" +
-                    std::to_string(entry.score) + "</td><td>" + std::to_string(entry.level) + "</td></tr>\n";
-        html += "</table>\n";
-    }
-    html += "</body>\n</html>\n";
-    res.set_content(html, "text/html; charset=utf-8");
+    for (std::string_view mode : kBoardModes)
+        boards.push_back(db->board(std::string(mode), kFrontPageRows, 0));
+    res.set_content(frontPage(boards), "text/html; charset=utf-8");
 }
 
 // --- [SECTION] Posting and removing runs --------------------------------------
 
-json postAnswer(const StoredRun& run)
+json postAnswer(const RunInfo& run)
 {
     return json{{"id", run.id}, {"games", gamesJson(run.games)}};
 }
@@ -207,11 +191,11 @@ void postRun(Board& board, const httplib::Request& req, httplib::Response& res)
     const std::string digest = sha256Hex(req.body);
     {
         auto db = board.db.acquire();
-        if (const std::optional<StoredRun> known = db->findByDigest(digest))
+        if (const std::optional<RunInfo> known = db->findByDigest(digest))
             return sendJson(res, 200, postAnswer(*known));
     }
 
-    Verdict verdict;
+    CheckedReplay verdict;
     bool busy = false;
     if (!board.verifier.verify(req.body, verdict, why, busy)) {
         if (busy) {
@@ -235,7 +219,7 @@ void postRun(Board& board, const httplib::Request& req, httplib::Response& res)
                      .games = verdict.games};
     bool created = false;
     auto db = board.db.acquire();
-    const StoredRun stored = db->addRun(run, created);
+    const RunInfo stored = db->addRun(run, created);
     json answer = postAnswer(stored);
     if (created)
         answer["deleteToken"] = token;

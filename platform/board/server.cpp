@@ -4,12 +4,15 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <thread>
+
+#include "platform/board/connection_gate.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ void logRequest(const httplib::Request& req, const httplib::Response& res)
                           ? 0.0
                           : std::chrono::duration<double, std::milli>(now - requestStart).count();
     requestStart = {};
+    gateRequestFinished(req.remote_addr, req.remote_port);
     // One write a line, so the lines of several threads never interleave;
     // the path as received, without its query, cut short and without
     // control bytes, so a visitor cannot forge log lines.
@@ -45,7 +49,8 @@ bool tooLarge(const httplib::Request& req)
 }
 
 // Idle keep-alive connections hold a worker thread, so they are let go soon;
-// a client that sends nothing at all waits in the kernel, not in a thread.
+// a client that sends nothing at all waits in the kernel, then in the gate,
+// never in a worker.
 void configure(httplib::Server& server, const ServeOptions& options)
 {
     const size_t workers = static_cast<size_t>(options.workers);
@@ -55,7 +60,6 @@ void configure(httplib::Server& server, const ServeOptions& options)
     server.set_keep_alive_timeout(5);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
-    server.set_idle_interval(0, 100000);
     server.set_payload_max_length(kMaxReplayBytes);
     server.set_socket_options([](int sock) {
         const int yes = 1;
@@ -69,6 +73,7 @@ void configure(httplib::Server& server, const ServeOptions& options)
     });
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         requestStart = std::chrono::steady_clock::now();
+        gateRequestStarted(req.remote_addr, req.remote_port);
         res.set_header("X-Content-Type-Options", "nosniff");
         // Before the body is read: a huge one is turned away, not drained.
         if (tooLarge(req)) {
@@ -118,6 +123,14 @@ int serveBoard(const ServeOptions& options)
     RateLimit rateLimit(options.postsPerMinute);
     Board board{.db = db, .verifier = verifier, .rateLimit = rateLimit, .trustProxy = options.trustProxy, .cache = {}};
 
+    // Every connection is a descriptor: as many as the system lets us.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    openConnectionGate(GateLimits{});
+
     httplib::Server server;
     configure(server, options);
     addRoutes(server, board);
@@ -141,5 +154,6 @@ int serveBoard(const ServeOptions& options)
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     }
+    closeConnectionGate();
     return listened ? 0 : 1;
 }

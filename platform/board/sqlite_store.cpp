@@ -110,7 +110,7 @@ public:
     }
     ~SqliteDatabase() override { sqlite3_close(db_); }
 
-    StoredRun addRun(const NewRun& run, bool& created) override
+    RunInfo addRun(const NewRun& run, bool& created) override
     {
         Transaction transaction(*this);
         if (auto existing = findByDigest(run.digest)) {
@@ -124,26 +124,26 @@ public:
         insert.bind(6, run.tokenDigest).bindBlob(7, run.replay);
         insert.step();
         const int64_t seq = sqlite3_last_insert_rowid(db_);
-        for (const BoardGame& game : run.games) {
+        for (const RunGame& game : run.games) {
             Statement entry(db_,
                             "INSERT INTO entries (run_seq, mode, type, well, score, level, end_tick)"
                             " VALUES (?, ?, ?, ?, ?, ?, ?)");
-            entry.bind(1, seq).bind(2, game.mode()).bind(3, game.type).bind(4, game.well).bind(5, game.score);
+            entry.bind(1, seq).bind(2, modeOf(game.type, game.well)).bind(3, game.type).bind(4, game.well).bind(5, game.score);
             entry.bind(6, game.level).bind(7, game.endTick);
             entry.step();
         }
-        StoredRun stored = *loadRun("r.seq = ?", std::to_string(seq));
+        RunInfo stored = *loadRun("r.seq = ?", std::to_string(seq));
         exec("UPDATE board_generation SET generation = generation + 1");
         transaction.commit();
         created = true;
         return stored;
     }
 
-    std::optional<StoredRun> findByDigest(const std::string& digest) override
+    std::optional<RunInfo> findByDigest(const std::string& digest) override
     {
         return loadRun("r.digest = ?", digest);
     }
-    std::optional<StoredRun> run(const std::string& id) override { return loadRun("r.id = ?", id); }
+    std::optional<RunInfo> run(const std::string& id) override { return loadRun("r.id = ?", id); }
 
     std::optional<std::string> replay(const std::string& id) override
     {
@@ -181,10 +181,10 @@ public:
         return select.step() ? select.integer(0) : 0;
     }
 
-    BoardPage board(const std::string& mode, int64_t limit, int64_t offset) override
+    BoardRows board(const std::string& mode, int64_t limit, int64_t offset) override
     {
         Transaction snapshot(*this, false);
-        BoardPage page{.mode = mode, .total = 0, .entries = {}};
+        BoardRows page{.mode = mode, .total = 0, .offset = offset, .entries = {}};
         Statement count(db_, "SELECT count(*) FROM entries WHERE mode = ?");
         count.bind(1, mode);
         count.step();
@@ -199,7 +199,7 @@ public:
                                     .name = select.text(0),
                                     .score = select.integer(1),
                                     .level = static_cast<int>(select.integer(2)),
-                                    .endTick = select.integer(3),
+                                    .endTick = static_cast<uint64_t>(select.integer(3)),
                                     .run = select.text(4),
                                     .postedAt = select.text(5)});
         snapshot.commit();
@@ -258,7 +258,7 @@ private:
     }
 
     // One run and its games, each with its place on its board now.
-    std::optional<StoredRun> loadRun(const char* where, const std::string& key)
+    std::optional<RunInfo> loadRun(const char* where, const std::string& key)
     {
         Statement select(db_, (std::string("SELECT r.seq, r.id, r.name, r.posted_at, r.ticks FROM runs r WHERE ") +
                                where)
@@ -267,8 +267,8 @@ private:
         if (!select.step())
             return std::nullopt;
         const int64_t seq = select.integer(0);
-        StoredRun run{.id = select.text(1), .name = select.text(2), .postedAt = select.text(3),
-                      .ticks = select.integer(4), .games = {}};
+        RunInfo run{.id = select.text(1), .name = select.text(2), .postedAt = select.text(3),
+                      .ticks = static_cast<uint64_t>(select.integer(4)), .games = {}};
         Statement games(db_,
                         "SELECT e.type, e.well, e.score, e.level, e.end_tick,"
                         " (SELECT count(*) FROM entries o WHERE o.mode = e.mode AND"
@@ -281,7 +281,7 @@ private:
                                  .well = games.text(1),
                                  .score = games.integer(2),
                                  .level = static_cast<int>(games.integer(3)),
-                                 .endTick = games.integer(4),
+                                 .endTick = static_cast<uint64_t>(games.integer(4)),
                                  .rank = games.integer(5),
                                  .of = games.integer(6)});
         return run;

@@ -3,14 +3,6 @@
 #include <ctime>
 #include <stdexcept>
 
-bool knownMode(std::string_view mode)
-{
-    for (const char* known : kModes)
-        if (mode == known)
-            return true;
-    return false;
-}
-
 std::unique_ptr<Database> openDatabase(const std::string& url)
 {
     constexpr std::string_view kSqlite = "sqlite:";

@@ -15,55 +15,16 @@
 #include <string_view>
 #include <vector>
 
-// The four boards: type 1 or 2, classic or christmas well.
-constexpr const char* kModes[] = {"1-classic", "1-christmas", "2-classic", "2-christmas"};
-bool knownMode(std::string_view mode);
-
-struct BoardGame {
-    int type = 1;
-    std::string well;  // "classic" or "christmas"
-    int64_t score = 0;
-    int level = 0;
-    int64_t endTick = 0;
-    // On the board after the post, and how many the board holds.
-    int64_t rank = 0;
-    int64_t of = 0;
-
-    std::string mode() const { return std::to_string(type) + "-" + well; }
-};
+#include "platform/board/pages.h"
 
 struct NewRun {
     std::string id;
     std::string digest;  // of the replay's bytes
     std::string name;
     std::string tokenDigest;
-    int64_t ticks = 0;
+    uint64_t ticks = 0;
     std::string replay;
-    std::vector<BoardGame> games;  // in the order played, one per mode at most
-};
-
-struct StoredRun {
-    std::string id;
-    std::string name;
-    std::string postedAt;  // 2026-12-18T10:00:00Z
-    int64_t ticks = 0;
-    std::vector<BoardGame> games;  // with their ranks now
-};
-
-struct BoardEntry {
-    int64_t rank = 0;
-    std::string name;
-    int64_t score = 0;
-    int level = 0;
-    int64_t endTick = 0;
-    std::string run;
-    std::string postedAt;
-};
-
-struct BoardPage {
-    std::string mode;
-    int64_t total = 0;
-    std::vector<BoardEntry> entries;
+    std::vector<RunGame> games;  // in the order played, one per mode at most; no ranks yet
 };
 
 class Database {
@@ -71,16 +32,17 @@ public:
     virtual ~Database() = default;
 
     // Stores the run unless one with the same digest is there already; either
-    // way answers the stored run. `created` says which. Committed on return.
-    virtual StoredRun addRun(const NewRun& run, bool& created) = 0;
-    virtual std::optional<StoredRun> findByDigest(const std::string& digest) = 0;
-    virtual std::optional<StoredRun> run(const std::string& id) = 0;
+    // way answers the stored run, its games ranked as the boards stand now.
+    // `created` says which. Committed on return.
+    virtual RunInfo addRun(const NewRun& run, bool& created) = 0;
+    virtual std::optional<RunInfo> findByDigest(const std::string& digest) = 0;
+    virtual std::optional<RunInfo> run(const std::string& id) = 0;
     virtual std::optional<std::string> replay(const std::string& id) = 0;
     virtual std::optional<std::string> tokenDigest(const std::string& id) = 0;
     // False for an unknown run.
     virtual bool remove(const std::string& id) = 0;
     // Ordered by score, highest first, the earlier post first on a tie.
-    virtual BoardPage board(const std::string& mode, int64_t limit, int64_t offset) = 0;
+    virtual BoardRows board(const std::string& mode, int64_t limit, int64_t offset) = 0;
     // Moves on with every change to the boards, by whichever server made
     // it: a copy of a board answer is good while this holds still.
     virtual int64_t generation() = 0;

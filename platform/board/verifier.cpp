@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 
 namespace {
 
@@ -50,7 +48,7 @@ std::string selfProgram()
     return std::string(path, static_cast<size_t>(length));
 }
 
-bool Verifier::verify(std::string_view replay, Verdict& out, std::string& why, bool& busy)
+bool Verifier::verify(std::string_view replay, CheckedReplay& out, std::string& why, bool& busy)
 {
     busy = false;
     {
@@ -71,7 +69,7 @@ bool Verifier::verify(std::string_view replay, Verdict& out, std::string& why, b
     return done;
 }
 
-bool Verifier::runChild(std::string_view replay, Verdict& out, std::string& why)
+bool Verifier::runChild(std::string_view replay, CheckedReplay& out, std::string& why)
 {
     int toChild[2];
     int fromChild[2];
@@ -176,21 +174,9 @@ bool Verifier::runChild(std::string_view replay, Verdict& out, std::string& why)
                                                            strsignal(signal) + ")";
         return false;
     }
-    if (tooMuch || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decodeVerdict(answer, out)) {
+    if (tooMuch || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decodeCheck(answer, out)) {
         why = "the replay could not be played";
         return false;
     }
     return true;
-}
-
-int verifierChildMain()
-{
-    // Nothing from here on can open a file or write to one; the three
-    // descriptors the parent gave are all there is.
-    setLimit(RLIMIT_NOFILE, 0);
-    setLimit(RLIMIT_FSIZE, 0);
-    const std::string replay((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    const std::string text = encodeVerdict(judgeReplay(replay));
-    std::cout << text << std::flush;
-    return std::cout ? 0 : 1;
 }

@@ -11,9 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/board/verdict.h"
-
-constexpr const char* kVerifierChildMode = "--verify-child";
+#include "platform/board/checked_replay.h"
+#include "platform/board/verifier_child.h"
 
 struct VerifierLimits {
     int cpuSeconds = 10;
@@ -31,10 +30,10 @@ public:
     // False, with `why`, when no verdict could be had: every verifier busy
     // (`busy` set), or the child failed or ran out of its limits (then the
     // replay itself is to blame, and `why` says how).
-    bool verify(std::string_view replay, Verdict& out, std::string& why, bool& busy);
+    bool verify(std::string_view replay, CheckedReplay& out, std::string& why, bool& busy);
 
 private:
-    bool runChild(std::string_view replay, Verdict& out, std::string& why);
+    bool runChild(std::string_view replay, CheckedReplay& out, std::string& why);
 
     std::string program_;
     VerifierLimits limits_;
@@ -42,10 +41,6 @@ private:
     std::condition_variable freed_;
     int running_ = 0;
 };
-
-// The child's main: reads the replay from standard input, judges it, writes
-// the verdict. Exit 0 whenever a verdict was written.
-int verifierChildMain();
 
 // The path of this very program, for the child to be started from.
 std::string selfProgram();

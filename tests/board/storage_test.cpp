@@ -18,10 +18,10 @@ protected:
     }
 
     // A run whose bytes are unique to `seed`, with games (type, well, score).
-    static NewRun run(const std::string& seed, std::vector<BoardGame> games, const std::string& name = "Ann")
+    static NewRun run(const std::string& seed, std::vector<RunGame> games, const std::string& name = "Ann")
     {
-        int64_t tick = 100;
-        for (BoardGame& game : games)
+        uint64_t tick = 100;
+        for (RunGame& game : games)
             game.endTick = tick += 100;
         return NewRun{.id = newRunId(),
                       .digest = sha256Hex(seed),
@@ -31,9 +31,9 @@ protected:
                       .replay = "# " + seed + "\ntick 5\n",
                       .games = std::move(games)};
     }
-    static BoardGame classic(int64_t score, int type = 1)
+    static RunGame classic(int64_t score, int type = 1)
     {
-        return {.type = type, .well = "classic", .score = score, .level = 2};
+        return {.type = type, .well = "classic", .score = score, .level = 2, .endTick = 0, .rank = 0, .of = 0};
     }
 
     FreshDatabase fresh_{GetParam()};
@@ -43,16 +43,16 @@ protected:
 TEST_P(BoardStorage, APostIsStoredWholeAndRanked)
 {
     bool created = false;
-    const NewRun first = run("a", {classic(500), {.type = 2, .well = "christmas", .score = 70, .level = 1}});
-    const StoredRun stored = db_->addRun(first, created);
+    const NewRun first = run("a", {classic(500), {.type = 2, .well = "christmas", .score = 70, .level = 1, .endTick = 0, .rank = 0, .of = 0}});
+    const RunInfo stored = db_->addRun(first, created);
     EXPECT_TRUE(created);
     EXPECT_EQ(stored.id, first.id);
     EXPECT_EQ(stored.name, "Ann");
     EXPECT_EQ(stored.ticks, first.ticks);
     EXPECT_EQ(stored.postedAt.size(), 20u) << stored.postedAt;
     ASSERT_EQ(stored.games.size(), 2u);
-    EXPECT_EQ(stored.games[0].mode(), "1-classic") << "in the order played";
-    EXPECT_EQ(stored.games[1].mode(), "2-christmas");
+    EXPECT_EQ(modeOf(stored.games[0].type, stored.games[0].well), "1-classic") << "in the order played";
+    EXPECT_EQ(modeOf(stored.games[1].type, stored.games[1].well), "2-christmas");
     EXPECT_EQ(stored.games[1].rank, 1);
     EXPECT_EQ(stored.games[1].of, 1);
 
@@ -70,11 +70,11 @@ TEST_P(BoardStorage, BoardsAreOrderedByScoreAndThenByPost)
     std::vector<std::string> ids;
     for (size_t i = 0; i < std::size(scores); ++i) {
         bool created = false;
-        const StoredRun stored = db_->addRun(run("r" + std::to_string(i), {classic(scores[i])},
+        const RunInfo stored = db_->addRun(run("r" + std::to_string(i), {classic(scores[i])},
                                                  "P" + std::to_string(i)), created);
         ids.push_back(stored.id);
     }
-    const BoardPage page = db_->board("1-classic", 20, 0);
+    const BoardRows page = db_->board("1-classic", 20, 0);
     EXPECT_EQ(page.total, 6);
     const char* expected[] = {"P1", "P4", "P0", "P2", "P5", "P3"};
     ASSERT_EQ(page.entries.size(), 6u);
@@ -86,7 +86,7 @@ TEST_P(BoardStorage, BoardsAreOrderedByScoreAndThenByPost)
     EXPECT_EQ(db_->run(ids[2])->games[0].rank, 4);
     EXPECT_EQ(db_->run(ids[2])->games[0].of, 6);
 
-    const BoardPage second = db_->board("1-classic", 2, 2);
+    const BoardRows second = db_->board("1-classic", 2, 2);
     ASSERT_EQ(second.entries.size(), 2u);
     EXPECT_EQ(second.entries[0].name, "P0");
     EXPECT_EQ(second.entries[0].rank, 3);
@@ -97,10 +97,10 @@ TEST_P(BoardStorage, BoardsAreOrderedByScoreAndThenByPost)
 TEST_P(BoardStorage, TheSameBytesAreStoredOnceUnderTheFirstName)
 {
     bool created = false;
-    const StoredRun first = db_->addRun(run("same", {classic(100)}, "First"), created);
+    const RunInfo first = db_->addRun(run("same", {classic(100)}, "First"), created);
     ASSERT_TRUE(created);
     NewRun again = run("same", {classic(100)}, "Second");
-    const StoredRun second = db_->addRun(again, created);
+    const RunInfo second = db_->addRun(again, created);
     EXPECT_FALSE(created);
     EXPECT_EQ(second.id, first.id);
     EXPECT_EQ(second.name, "First");
@@ -111,8 +111,8 @@ TEST_P(BoardStorage, TheSameBytesAreStoredOnceUnderTheFirstName)
 TEST_P(BoardStorage, RemovingTakesTheRunOffEveryBoard)
 {
     bool created = false;
-    const StoredRun gone = db_->addRun(run("gone", {classic(100), classic(50, 2)}), created);
-    const StoredRun kept = db_->addRun(run("kept", {classic(80)}), created);
+    const RunInfo gone = db_->addRun(run("gone", {classic(100), classic(50, 2)}), created);
+    const RunInfo kept = db_->addRun(run("kept", {classic(80)}), created);
     const int64_t before = db_->generation();
     EXPECT_TRUE(db_->remove(gone.id));
     EXPECT_GT(db_->generation(), before) << "a copy of a board answer must go stale";
@@ -129,7 +129,7 @@ TEST_P(BoardStorage, ValuesAreDataNeverSql)
     const std::string evil = "'); DROP TABLE runs; --";
     NewRun posted = run(evil, {classic(10)}, evil);
     posted.replay = std::string("tick 1\n# \0 and ' and \" and \\\n", 30);
-    const StoredRun stored = db_->addRun(posted, created);
+    const RunInfo stored = db_->addRun(posted, created);
     EXPECT_EQ(stored.name, evil);
     EXPECT_EQ(db_->replay(stored.id), posted.replay) << "bytes come back exactly, NUL included";
     EXPECT_FALSE(db_->run(evil).has_value());
@@ -140,7 +140,7 @@ TEST_P(BoardStorage, ValuesAreDataNeverSql)
 TEST_P(BoardStorage, ReopeningKeepsEverythingAndALaterSchemaIsRefused)
 {
     bool created = false;
-    const StoredRun stored = db_->addRun(run("kept", {classic(10)}), created);
+    const RunInfo stored = db_->addRun(run("kept", {classic(10)}), created);
     db_.reset();
     db_ = openDatabase(fresh_.url());
     EXPECT_EQ(db_->run(stored.id)->name, "Ann");

@@ -1,4 +1,4 @@
-#include "platform/board/verdict.h"
+#include "platform/board/checked_replay.h"
 
 #include <charconv>
 
@@ -24,25 +24,9 @@ bool number(std::string_view text, T& out)
 
 }  // namespace
 
-std::string encodeVerdict(const Verdict& verdict)
+bool decodeCheck(std::string_view text, CheckedReplay& out)
 {
-    if (!verdict.accepted) {
-        std::string reason = verdict.refusal;
-        for (char& c : reason)
-            if (c == '\n' || c == '\r')
-                c = ' ';
-        return "refused " + reason + "\n";
-    }
-    std::string text = "accepted " + std::to_string(verdict.ticks) + "\n";
-    for (const BoardGame& game : verdict.games)
-        text += "game " + std::to_string(game.type) + " " + game.well + " " + std::to_string(game.score) + " " +
-                std::to_string(game.level) + " " + std::to_string(game.endTick) + "\n";
-    return text;
-}
-
-bool decodeVerdict(std::string_view text, Verdict& out)
-{
-    out = Verdict{};
+    out = CheckedReplay{};
     size_t start = 0;
     bool first = true;
     while (start < text.size()) {
@@ -64,23 +48,16 @@ bool decodeVerdict(std::string_view text, Verdict& out)
             out.accepted = true;
             continue;
         }
-        BoardGame game;
+        RunGame game;
         if (kind != "game" || !number(word(line, at), game.type))
             return false;
         game.well = std::string(word(line, at));
         if (!number(word(line, at), game.score) || !number(word(line, at), game.level) ||
             !number(word(line, at), game.endTick) || at != line.size())
             return false;
-        if ((game.type != 1 && game.type != 2) || !knownMode(game.mode()))
+        if ((game.type != 1 && game.type != 2) || !isBoardMode(modeOf(game.type, game.well)))
             return false;
         out.games.push_back(std::move(game));
     }
     return !first;
-}
-
-std::string gameLine(const BoardGame& game)
-{
-    return "game type " + std::to_string(game.type) + ", " + game.well + " well: score " +
-           std::to_string(game.score) + ", level " + std::to_string(game.level) + ", ended at tick " +
-           std::to_string(game.endTick);
 }
