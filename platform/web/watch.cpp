@@ -226,18 +226,25 @@ EMSCRIPTEN_KEEPALIVE int wobblixWatchLoad(const char* text, int size, double now
     v.nowUs = microseconds(nowMs);
     v.paused = true;
     v.failure.clear();
-    // The verdict plays the whole replay on a host of its own first, so the
-    // page can say what the run scored before it is watched.
-    v.games = v.text.empty() ? "[]" : gamesJson(v.text);
+    v.games = "[]";
     v.loaded = restart();
     v.totalTicks = v.loaded ? countTicks(v.text) : 0;
     return v.loaded ? 1 : 0;
 }
 
 // The games of the replay that would enter the board, as JSON: type, well,
-// score, level and endTick of each.
-EMSCRIPTEN_KEEPALIVE const char* wobblixWatchGames()
+// score, level and endTick of each. The verdict plays the whole replay on a
+// host of its own, so the watched game then starts over and comes back to
+// the tick it was at; the page asks once the first frame is shown.
+EMSCRIPTEN_KEEPALIVE const char* wobblixWatchGames(double nowMs)
 {
+    if (!v.loaded)
+        return "[]";
+    v.nowUs = microseconds(nowMs);
+    const uint64_t at = v.player.counters().ticks;
+    v.games = gamesJson(v.text);
+    if (restart())
+        runTo(at);
     return v.games.c_str();
 }
 

@@ -151,8 +151,8 @@ Module.watch = (() => {
     const name = decodeURIComponent(url.pathname.split('/').pop() || 'replay.wob');
     if (!start(text, name)) return;
     const known = await info;
-    if (known && typeof known.name === 'string')
-      describe(known.name, Array.isArray(known.games) && known.games.length ? known.games : verdictGames);
+    if (known && typeof known.name === 'string' && Array.isArray(known.games)) describe(known.name, known.games);
+    else judge();
   }
 
   async function fromFile(file) {
@@ -168,7 +168,23 @@ Module.watch = (() => {
       refuse(`The file could not be read: ${error.message}.`);
       return;
     }
-    start(text, file.name);
+    if (start(text, file.name)) judge();
+  }
+
+  // The replay's own verdict, when no board has said what the run scored and
+  // someone will read it: after the first frame, as it plays the replay through.
+  function judge() {
+    if (body.classList.contains('embedded')) return;
+    setTimeout(() => {
+      if (!loaded) return;
+      try {
+        verdictGames = JSON.parse(UTF8ToString(_wobblixWatchGames(performance.now())));
+      } catch (e) {
+        verdictGames = [];
+      }
+      describe(shown.name, verdictGames);
+      showPosition();
+    }, 0);
   }
 
   // Who played it (a board's name, else the file's) and its best game.
@@ -200,11 +216,7 @@ Module.watch = (() => {
       return false;
     }
     loaded = true;
-    try {
-      verdictGames = JSON.parse(UTF8ToString(_wobblixWatchGames()));
-    } catch (e) {
-      verdictGames = [];
-    }
+    verdictGames = [];
     describe(name, verdictGames);
     Module.page.show('watching');
     total = _wobblixWatchTotalTicks();

@@ -588,6 +588,7 @@ await check('?replay= plays the replay in the canvas as the sim shows it, after 
   expectEqual(await shows(page), 'watching', 'the page');
   const [verdict] = spawnSync(sim, ['--replay', path.join(fixtures, 'recorded.wob')], { encoding: 'utf8' }).stdout.split('\n');
   const [, score, level] = /score (\d+), level (\d+)/.exec(verdict);
+  await page.waitForFunction(() => document.getElementById('run').innerText.includes('score'));
   expectEqual(await page.locator('#run').innerText(), `recorded.wob \u2014 game 1, classic well: score ${score.padStart(5, '0')}, level ${level}`, 'what is said of the run');
   const total = await page.evaluate(() => window.wobblixWatch.total());
   const lastTick = Number(/check ticks (\d+)/.exec(recorded)[1]);
