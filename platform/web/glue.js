@@ -43,6 +43,7 @@ Module.page = (() => {
   let image = null;
   let firstFrame = true;
   let firstWatchedFrame = false;
+  let heldByList = false;
   let usages = null;
   const log = { sounds: [], saves: 0, failedSaves: 0 };
 
@@ -352,6 +353,7 @@ Module.page = (() => {
   function onKey(event, down) {
     if (shows === 'loading' || shows === 'broken') return;
     if (down) sound.unlock();
+    if (Module.replays.listShown()) return;
     if (Module.watch.active()) {
       Module.watch.key(event);
       return;
@@ -368,7 +370,7 @@ Module.page = (() => {
 
   function onPointerDown(event) {
     if (shows === 'loading' || shows === 'broken' || Module.watch.active()) return;
-    if (event.target.closest('#buttons, #toggle, #offer')) return;
+    if (event.target.closest('#buttons, #toggle, #offer, #replays-open, #replays')) return;
     sound.unlock();
     const onPicture = event.target === picture || event.target.closest('#veil') !== null;
     answered(_wobblixPointer(event.button, onPicture ? 1 : 0), event);
@@ -524,6 +526,17 @@ Module.page = (() => {
     show: (which) => showState(typeof which === 'number' ? Shows[which] : which),
     refuse: (text) => showState('refused', text),
     layout,
+    // The list of replays is open: a game being played pauses, and plays on
+    // when it closes if the list paused it.
+    hold(on) {
+      if (on && shows === 'playing') {
+        _wobblixSetPaused(1);
+        heldByList = true;
+      } else if (!on && heldByList) {
+        heldByList = false;
+        if (shows === 'paused') _wobblixSetPaused(0);
+      }
+    },
     // Before the module's first frame of a replay.
     watchingFrame() { firstWatchedFrame = true; },
     // Watching takes over from the game: a game being played ends as when

@@ -309,6 +309,13 @@ EMSCRIPTEN_KEEPALIVE int wobblixKey(int down, int repeat, uint32_t typed, uint32
     return Taken;
 }
 
+// The page's own pause, for a dialog over the game.
+EMSCRIPTEN_KEEPALIVE void wobblixSetPaused(int paused)
+{
+    if (w.running)
+        setPaused(paused != 0);
+}
+
 // One of the touch buttons below the picture: the handheld's application
 // buttons, by their codes.
 EMSCRIPTEN_KEEPALIVE int wobblixButton(int down, int code)

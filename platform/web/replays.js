@@ -21,6 +21,8 @@ Module.replays = (() => {
   const download = document.getElementById('download');
   const result = document.getElementById('post-result');
   const closeButton = document.getElementById('offer-close');
+  const dialog = document.getElementById('replays');
+  const list = document.getElementById('replays-list');
 
   // The run being recorded: its text so far, as the desktop would have it on disk.
   let run = null;
@@ -208,7 +210,7 @@ Module.replays = (() => {
       if (downloadUrl) URL.revokeObjectURL(downloadUrl);
       downloadUrl = URL.createObjectURL(new Blob([run.text], { type: 'text/plain' }));
       download.href = downloadUrl;
-      download.download = `wobblix-${run.startedAt.slice(0, 19).replace(/:/g, '-')}.wob`;
+      download.download = fileName(run);
     }
     offer.classList.remove('hidden');
   }
@@ -285,6 +287,56 @@ Module.replays = (() => {
     link.focus();
   }
 
+  // --- The list of runs kept ---------------------------------------------------------
+
+  let listUrls = [];
+  function fileName(record) {
+    return `wobblix-${record.startedAt.slice(0, 19).replace(/:/g, '-')}.wob`;
+  }
+
+  async function showList() {
+    for (const url of listUrls) URL.revokeObjectURL(url);
+    listUrls = [];
+    let records = [];
+    try {
+      records = (await all()).sort((a, b) => (a.id < b.id ? 1 : a.id > b.id ? -1 : 0));
+    } catch (error) {
+      quietly('the replays could not be read', error);
+    }
+    list.textContent = '';
+    for (const record of records) {
+      const row = list.insertRow();
+      row.insertCell().textContent = record.startedAt.slice(0, 19).replace('T', ' ');
+      row.insertCell().textContent = record.best === kNoBest ? '' : record.best;
+      const actions = row.insertCell();
+      const watching = document.createElement('button');
+      watching.type = 'button';
+      watching.textContent = 'Watch';
+      watching.setAttribute('aria-label', `Watch the run of ${row.cells[0].textContent}`);
+      watching.addEventListener('click', () => {
+        dialog.close();
+        Module.watch.fromText(record.text, fileName(record));
+      });
+      const keep = document.createElement('a');
+      keep.href = URL.createObjectURL(new Blob([record.text], { type: 'text/plain' }));
+      listUrls.push(keep.href);
+      keep.download = fileName(record);
+      keep.textContent = 'Download';
+      keep.setAttribute('aria-label', `Download the run of ${row.cells[0].textContent}`);
+      actions.append(watching, ' ', keep);
+    }
+    document.getElementById('replays-none').classList.toggle('hidden', records.length > 0);
+    document.getElementById('replays-table').classList.toggle('hidden', records.length === 0);
+    if (!dialog.open) dialog.showModal();
+  }
+
+  // The game waits while the list is open.
+  document.getElementById('replays-open').addEventListener('click', () => {
+    Module.page.hold(true);
+    showList();
+  });
+  dialog.addEventListener('close', () => Module.page.hold(false));
+
   postButton.addEventListener('click', post);
   postForm.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -312,6 +364,7 @@ Module.replays = (() => {
     newBest,
     offerFor,
     offerShown,
+    listShown: () => dialog.open,
     current: () => (run ? run.text : ''),
     stored: () => all(),
     log,

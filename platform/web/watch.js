@@ -171,6 +171,11 @@ Module.watch = (() => {
     if (start(text, file.name)) judge();
   }
 
+  function fromText(text, name) {
+    enter();
+    if (start(text, name)) judge();
+  }
+
   // The replay's own verdict, when no board has said what the run scored and
   // someone will read it: after the first frame, as it plays the replay through.
   function judge() {
@@ -338,6 +343,7 @@ Module.watch = (() => {
   return {
     fromUrl,
     fromFile,
+    fromText,
     active: () => active,
     key,
     // For tests and for a page that frames this one: the frame of the

@@ -448,6 +448,17 @@ async function expectShotAt(page, text, tick, tag) {
   expect(compare.status === 0, `tick ${tick}: ${compare.stderr.trim()} pixels differ from the sim's shot (see ${mine})`);
 }
 
+// No violation axe-core calls serious or critical, in any state of the page.
+async function expectAccessible(frame, what) {
+  await frame.addScriptTag({ content: axeSource });
+  const found = await frame.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) }));
+  });
+  const bad = found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  expect(bad.length === 0, `${what}: axe-core finds ${JSON.stringify(bad)}`);
+}
+
 const storedReplays = (page) => page.evaluate(() => window.wobblixTest.storedReplays());
 
 let recorded = '';
@@ -505,6 +516,34 @@ await check('the page keeps the last runs and every run with a new best', async 
   const ids = (await storedReplays(page)).map((r) => r.id).sort();
   expect(ids.includes('2000-01-01T00:00:03.000Z-0000'), 'the run with a new best went');
   expectEqual(ids.filter((id) => id.startsWith('2000')).length, kept - 3 + 1, 'the old runs kept');
+});
+
+await check('the list of kept runs pauses the game, and watches or downloads each', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'list tab');
+  await page.evaluate(() => window.wobblixTest.tick(30));
+  await page.locator('#picture').click();
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.wobblixTest.shows() === 'playing');
+  await page.evaluate(() => window.wobblixTest.tick(12));
+  await page.waitForFunction(() => window.wobblixTest.storedReplays().then((all) => all.length === 2));
+  await page.locator('#replays-open').click();
+  await page.locator('#replays-list tr').first().waitFor();
+  expectEqual(await shows(page), 'paused', 'the game while the list is open');
+  expectEqual(await page.locator('#replays-list tr').count(), 2, 'the runs listed');
+  await expectAccessible(page, 'the list of runs');
+  await page.keyboard.press('Escape');
+  expectEqual(await shows(page), 'playing', 'the game once the list is closed');
+  await page.locator('#replays-open').click();
+  // The newest first: the run going on, then the one that ended with the tap.
+  const [older] = (await storedReplays(page)).sort((a, b) => (a.id < b.id ? -1 : 1));
+  const file = await page.locator('#replays-list tr').nth(1).locator('a').getAttribute('download');
+  expect(/^wobblix-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.wob$/.test(file), `the file's name: ${file}`);
+  await page.locator('#replays-list tr').nth(1).getByRole('button').click();
+  await page.waitForFunction(() => document.body.dataset.shows === 'watching');
+  expectEqual(await page.evaluate(() => window.wobblixWatch.total()), 30, 'the ticks of the run watched');
+  await page.evaluate(() => window.wobblixWatch.seek(30));
+  await expectShotAt(page, older.text, 30, 'listed');
 });
 
 await check('a replay the browser cannot store costs one quiet line, and the game plays on', async () => {
@@ -667,17 +706,6 @@ await check('a replay from elsewhere, a missing one and one the sim would refuse
   await page.evaluate(() => window.wobblixWatch.seek(5));
   expectEqual(await page.locator('#run').innerText(), 'unproven.wob \u2014 its proof does not hold: line 2: check failed: ticks is 5, expected 7', 'the end of an unproven replay');
 });
-
-// No violation axe-core calls serious or critical, in any state of the page.
-async function expectAccessible(frame, what) {
-  await frame.addScriptTag({ content: axeSource });
-  const found = await frame.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
-    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) }));
-  });
-  const bad = found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  expect(bad.length === 0, `${what}: axe-core finds ${JSON.stringify(bad)}`);
-}
 
 await check('axe-core finds nothing serious: playing, the offer, watching, watching in a frame, a refusal, on a phone', async () => {
   const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
