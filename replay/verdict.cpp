@@ -34,7 +34,7 @@ ReplayVerdict verdictOf(const GameWatch& watch)
 {
     ReplayVerdict verdict;
     verdict.played = watch.played;
-    for (int mode = 0; mode < kBoardModes; ++mode) {
+    for (int mode = 0; mode < kVerdictModes; ++mode) {
         if (!watch.kept[mode])
             continue;
         int at = verdict.count++;

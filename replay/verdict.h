@@ -39,11 +39,11 @@ struct VerdictGame {
     uint64_t endTick = 0;  // the dump's `ticks` when screenState first shows GameOver
 };
 
-constexpr int kBoardModes = 4;  // game type x well
+constexpr int kVerdictModes = 4;  // game type x well
 
 struct ReplayVerdict {
     // The kept games, in the order they were played.
-    VerdictGame games[kBoardModes];
+    VerdictGame games[kVerdictModes];
     int count = 0;
     // Every game seen, scored or not.
     uint64_t played = 0;
@@ -56,8 +56,8 @@ struct ReplayVerdict {
 struct GameWatch {
     bool playing = false;
     uint64_t played = 0;
-    VerdictGame best[kBoardModes];
-    bool kept[kBoardModes] = {};
+    VerdictGame best[kVerdictModes];
+    bool kept[kVerdictModes] = {};
 };
 void watchGame(GameWatch& watch, uint64_t ticks);
 ReplayVerdict verdictOf(const GameWatch& watch);

@@ -16,6 +16,7 @@
 #include "replay/verdict.h"
 #include "tests/support/board_games.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sim_games.h"
 #include "tests/support/score_text.h"
 
 using Json = nlohmann::json;
@@ -97,90 +98,10 @@ TEST(GameWatch, KeepsTheBestScoredGameOfEachModeInTheOrderPlayed)
 
 // --- Whole replays against the sim's dumps -----------------------------------------
 
-// A replay's events: tick and nodc runs count ticks, the rest do not.
-struct Event {
-    std::string word;
-    uint64_t count = 0;  // for tick, nodc and msg
-    std::string key;
-};
-
-bool countsTicks(const Event& e)
-{
-    return e.word == "tick" || e.word == "nodc";
-}
-
-std::string replayText(const std::vector<Event>& events)
-{
-    std::ostringstream out;
-    for (const Event& e : events) {
-        out << e.word;
-        if (e.count > 0)
-            out << ' ' << e.count;
-        if (!e.key.empty())
-            out << ' ' << e.key;
-        out << '\n';
-    }
-    return out.str();
-}
-
-// The same events for the sim, with a dump at least every `every` ticks and
-// after every line at each tick in `fine`.
-std::string dumpedText(const std::vector<Event>& events, uint64_t every, const std::set<uint64_t>& fine)
-{
-    std::ostringstream out;
-    uint64_t ticks = 0, since = 0;
-    for (const Event& e : events) {
-        if (!countsTicks(e)) {
-            out << replayText({e});
-            if (fine.count(ticks))
-                out << "dump -\n";
-            continue;
-        }
-        for (uint64_t left = e.count; left > 0;) {
-            const auto nextFine = fine.upper_bound(ticks);
-            uint64_t step = std::min(left, every - since);
-            if (nextFine != fine.end())
-                step = std::min(step, *nextFine - ticks);
-            out << e.word << ' ' << step << '\n';
-            ticks += step;
-            since += step;
-            left -= step;
-            if (since >= every || fine.count(ticks)) {
-                out << "dump -\n";
-                since = 0;
-            }
-        }
-    }
-    return out.str();
-}
-
-// Every game over the dumps show after play, as the verdict would take it.
-std::vector<VerdictGame> gamesInDumps(const std::string& dumps)
-{
-    std::vector<VerdictGame> games;
-    std::istringstream in(dumps);
-    std::string line;
-    bool playing = false;
-    while (std::getline(in, line)) {
-        const Json d = Json::parse(line);
-        const int screen = d["screenState"];
-        if (playing && screen == GameOver) {
-            const std::string text = d["scoreLine"];
-            games.push_back(VerdictGame{.gameType = d["gameType"].get<uint8_t>(),
-                                      .christmas = d["christmas"].get<int>() != 0,
-                                      .score = std::stoi(text.substr(kScoreDigitsAt, kScoreDigits)),
-                                      .level = std::stoi(text.substr(kLevelDigitsAt, kLevelDigits)),
-                                      .endTick = d["ticks"]});
-        }
-        playing = screen == Playing;
-    }
-    return games;
-}
-
 // Judges the replay, then has the sim dump it often, and at every kept
 // game's end tick and the tick before after every line: the first dump of
 // each game over then shows the very tick the verdict names.
-void expectVerdictIsTheSims(const std::vector<Event>& events, const std::string& name)
+void expectVerdictIsTheSims(const std::vector<ReplayEvent>& events, const std::string& name)
 {
     std::istringstream in(replayText(events));
     const VerdictResult result = verdictOfReplay(in);
@@ -198,32 +119,6 @@ void expectVerdictIsTheSims(const std::vector<Event>& events, const std::string&
     EXPECT_EQ(verdictLines(result.verdict), keptLines(games)) << name;
 }
 
-std::vector<Event> randomReplay(uint32_t seed, uint64_t ticks)
-{
-    static const char* const kKeys[] = {"0x25", "0x26", "0x27", "0x28", "0xC1", "0xC2",
-                                        "0xC3", "0xC4", "0x20", "0x0D", "0x1B", "0x41"};
-    std::mt19937 rng(seed);
-    std::vector<Event> events;
-    for (uint64_t t = 0; t < ticks;) {
-        const uint32_t roll = rng() % 100;
-        if (roll < 60) {
-            events.push_back({"tick", 1 + rng() % 30, ""});
-            t += events.back().count;
-        } else if (roll < 96) {
-            const char* key = kKeys[rng() % std::size(kKeys)];
-            events.push_back({roll % 2 ? "down" : "up", 0, key});
-        } else if (roll < 98) {
-            events.push_back({"msg", 1 + rng() % 4, ""});
-        } else if (roll < 99) {
-            events.push_back({"nodc", 1 + rng() % 3, ""});
-            t += events.back().count;
-        } else {
-            events.push_back({"close", 0, ""});
-        }
-    }
-    return events;
-}
-
 TEST(ReplayVerdict, OfLongRandomReplaysIsWhatTheSimShowsAtEachGameOver)
 {
     for (uint32_t seed : {7u, 1001u, 424242u})
@@ -232,7 +127,7 @@ TEST(ReplayVerdict, OfLongRandomReplaysIsWhatTheSimShowsAtEachGameOver)
 
 TEST(ReplayVerdict, OfAMillionIdleTicksIsHundredsOfSelfPlayedGamesAndEachModeOnce)
 {
-    const std::vector<Event> idle = {{"tick", 1000000, ""}};
+    const std::vector<ReplayEvent> idle = {{"tick", 1000000, ""}};
     std::istringstream in(replayText(idle));
     const VerdictResult result = verdictOfReplay(in);
     ASSERT_EQ(result.status, VerdictStatus::Games) << errorLine(result.error);
