@@ -37,8 +37,12 @@ bool ReplayRule::admit(const Command& command, ScriptError& error)
     const CommandInfo& info = commandInfo(command.op);
     const bool recorded =
         info.recorded && (command.op != Op::Set || command.field->name == kRecordedSetting);
-    if (!recorded)
-        return refuse("'" + named(command) + "' is not a line the recorder writes, and a replay holds no other");
+    if (!recorded) {
+        std::string what(1, '\'');
+        what += named(command);
+        what += "' is not a line the recorder writes, and a replay holds no other";
+        return refuse(std::move(what));
+    }
     if (command.op == Op::Set) {
         if (tableSet)
             return refuse("a replay sets " + std::string(kRecordedSetting) + " once");

@@ -62,7 +62,12 @@ std::optional<long long> parseDecimal(std::string_view text, bool allowNegative)
 
 std::string quoted(std::string_view word)
 {
-    return "'" + shown(word) + "'";
+    // Appended rather than added to a literal: GCC 12 at -O3 sees an overlap
+    // in "'" + std::string that is not there.
+    std::string out(1, '\'');
+    out += shown(word);
+    out += '\'';
+    return out;
 }
 
 // One line's parse: each check either passes or leaves its message.
@@ -78,12 +83,11 @@ struct LineParser {
         return false;
     }
 
-    std::string command() const { return std::string(words[0]); }
 
     bool count()
     {
         if (words.size() > 2)
-            return fail("'" + command() + "' takes at most one count");
+            return fail(quoted(words[0]) + " takes at most one count");
         out.count = 1;
         if (words.size() == 1)
             return true;
@@ -97,7 +101,7 @@ struct LineParser {
     bool key()
     {
         if (words.size() != 2)
-            return fail("'" + command() + "' takes one key");
+            return fail(quoted(words[0]) + " takes one key");
         const std::string_view key = words[1];
         static constexpr struct {
             std::string_view name;
@@ -366,14 +370,14 @@ struct LineParser {
         case Op::Close:
         case Op::Destroy:
             if (words.size() != 1)
-                return fail("'" + command() + "' takes no argument");
+                return fail(quoted(words[0]) + " takes no argument");
             return true;
         case Op::Dump:
         case Op::Shot:
         case Op::Buffer:
         case Op::Raw:
             if (words.size() != 2)
-                return fail("'" + command() + "' takes one path");
+                return fail(quoted(words[0]) + " takes one path");
             out.text = std::string(words[1]);
             return true;
         case Op::Gif:

@@ -60,7 +60,7 @@ std::string shortPath(const std::string& path)
     const char* home = std::getenv("HOME");
     const size_t n = home ? std::strlen(home) : 0;
     if (n > 1 && path.compare(0, n, home) == 0 && path.size() > n && path[n] == '/')
-        return "~" + path.substr(n);
+        return std::string(1, '~').append(path, n, std::string::npos);
     return path;
 }
 

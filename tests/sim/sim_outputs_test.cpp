@@ -125,7 +125,7 @@ TEST(SimDump, HasEveryKeyInOrder)
     EXPECT_EQ(first["highScores"][0], "1) - 00080");
     EXPECT_EQ(first["ticks"], 2);
     EXPECT_EQ(first["messages"], 4);
-    EXPECT_EQ(first["presents"], nlohmann::json::parse("[[1,240,320],[2,240,320]]"));
+    EXPECT_EQ(first["presents"], nlohmann::ordered_json::parse("[[1,240,320],[2,240,320]]"));
     EXPECT_TRUE(first["exitCode"].is_null());
     // Sounds and presents are those since the previous dump.
     EXPECT_TRUE(second["presents"].empty());
