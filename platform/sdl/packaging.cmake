@@ -6,37 +6,12 @@
 # SOURCE_DATE_EPOCH is the same.
 
 set(WOBBLIX_APP_ID org.wobblix.Wobblix)
-# The release's date, as the metainfo and the changelog give it too.
-set(WOBBLIX_RELEASE_DATE 2026-12-18)
 set(WOBBLIX_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/games/wobblix)
 set(data ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set(out ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${out} ${out}/1x ${out}/screenshots)
 
-find_program(WOBBLIX_GZIP gzip REQUIRED)
-find_program(WOBBLIX_SCDOC scdoc)
-
-# Seconds from 1970 to midnight UTC of a YYYY-MM-DD date.
-function(wobblix_date_epoch date result)
-  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-0?([0-9]+)-0?([0-9]+)$" matched "${date}")
-  set(y ${CMAKE_MATCH_1})
-  set(m ${CMAKE_MATCH_2})
-  set(d ${CMAKE_MATCH_3})
-  if(m LESS_EQUAL 2)
-    math(EXPR y "${y} - 1")
-    math(EXPR mp "${m} + 9")
-  else()
-    math(EXPR mp "${m} - 3")
-  endif()
-  math(EXPR era "${y} / 400")
-  math(EXPR yoe "${y} - ${era} * 400")
-  math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-  math(EXPR days "${era} * 146097 + ${doe} - 719468")
-  math(EXPR seconds "${days} * 86400")
-  set(${result} ${seconds} PARENT_SCOPE)
-endfunction()
-wobblix_date_epoch(${WOBBLIX_RELEASE_DATE} WOBBLIX_RELEASE_EPOCH)
+include(${PROJECT_SOURCE_DIR}/cmake/packaging_helpers.cmake)
 
 # --- The programs and the menu entry --------------------------------------------
 install(TARGETS wobblix RUNTIME DESTINATION ${WOBBLIX_BINDIR_AT_INSTALL})
@@ -89,27 +64,7 @@ add_custom_target(wobblix_screenshots ALL DEPENDS ${shot_files})
 install(FILES ${shot_files} DESTINATION ${WOBBLIX_DATA_INSTALL_DIR}/screenshots)
 
 # --- Manual pages, copyright, changelog ----------------------------------------------
-if(WOBBLIX_SCDOC)
-  set(man_files)
-  foreach(page wobblix wobblix-sim)
-    set(VERSION ${PROJECT_VERSION})
-    configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.6.scd ${out}/${page}.6.scd @ONLY)
-    # scdoc dates the page by SOURCE_DATE_EPOCH: the release's own date.
-    add_custom_command(
-      OUTPUT ${out}/${page}.6.gz
-      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${WOBBLIX_RELEASE_EPOCH}
-        sh -c "'${WOBBLIX_SCDOC}' < '${page}.6.scd' > '${page}.6' && '${WOBBLIX_GZIP}' -9nf '${page}.6'"
-      WORKING_DIRECTORY ${out}
-      DEPENDS ${out}/${page}.6.scd
-      COMMENT "Writing the manual page ${page}(6)"
-      VERBATIM)
-    list(APPEND man_files ${out}/${page}.6.gz)
-  endforeach()
-  add_custom_target(wobblix_manuals ALL DEPENDS ${man_files})
-  install(FILES ${man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-else()
-  message(STATUS "No scdoc: the manual pages are left out")
-endif()
+wobblix_add_manuals(wobblix_manuals ${out} 6 wobblix wobblix-sim)
 
 add_custom_command(
   OUTPUT ${out}/changelog.gz
@@ -146,6 +101,8 @@ endif()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/drop_comments.cmake.in ${out}/drop_comments.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${out}/drop_comments.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb_member_modes.cmake)
+# The game's files alone: the board server is a package of its own.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

@@ -35,7 +35,9 @@ for row in "${layouts[@]}"; do
   done
   for other in bin games; do
     [ "$other" = "$programs" ] && continue
-    [ -e "$top/$other" ] && fail "under --prefix $at, something went to $other/: $(ls "$top/$other")"
+    # The board server is no game: it goes to bin/ everywhere.
+    stray=$(ls "$top/$other" 2>/dev/null | grep -vx wobblix-board)
+    [ -n "$stray" ] && fail "under --prefix $at, something went to $other/: $stray"
   done
   grep -qx "Exec=${at%/}/$programs/wobblix" "$top/share/applications/$id.desktop" ||
     fail "under --prefix $at, the menu entry says $(grep ^Exec= "$top/share/applications/$id.desktop")"
