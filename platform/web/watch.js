@@ -38,6 +38,7 @@ Module.watch = (() => {
   let shownInfo = '';
   let shown = { name: '', games: [] };
   let verdictGames = [];
+  let judged = false;
   let fileUrl = '';
 
   function clockText(ticks) {
@@ -189,6 +190,8 @@ Module.watch = (() => {
       }
       describe(shown.name, verdictGames);
       showPosition();
+      if (_wobblixWatchOver()) ended();
+      judged = true;
     }, 0);
   }
 
@@ -221,6 +224,7 @@ Module.watch = (() => {
       return false;
     }
     loaded = true;
+    judged = false;
     verdictGames = [];
     describe(name, verdictGames);
     Module.page.show('watching');
@@ -362,6 +366,8 @@ Module.watch = (() => {
       loaded: () => loaded,
       over: () => loaded && _wobblixWatchOver() === 1,
       about: () => shownInfo,
+      // The replay's own verdict is in (when the page works one out).
+      judged: () => judged,
     },
   };
 })();

@@ -533,7 +533,8 @@ await check('the list of kept runs pauses the game, and watches or downloads eac
   expectEqual(await page.locator('#replays-list tr').count(), 2, 'the runs listed');
   await expectAccessible(page, 'the list of runs');
   await page.keyboard.press('Escape');
-  expectEqual(await shows(page), 'playing', 'the game once the list is closed');
+  await page.waitForFunction(() => !document.getElementById('replays').open);
+  await page.waitForFunction(() => window.wobblixTest.shows() === 'playing', null, { timeout: 2000 });
   await page.locator('#replays-open').click();
   // The newest first: the run going on, then the one that ended with the tap.
   const [older] = (await storedReplays(page)).sort((a, b) => (a.id < b.id ? -1 : 1));
@@ -704,6 +705,7 @@ await check('a replay from elsewhere, a missing one and one the sim would refuse
   fs.writeFileSync(path.join(fixtures, 'unproven.wob'), 'tick 5\ncheck ticks 7\n');
   const page = closesAfter(await openWatch(context, 'unproven', '?test&replay=fixtures/unproven.wob'));
   await page.evaluate(() => window.wobblixWatch.seek(5));
+  await page.waitForFunction(() => window.wobblixWatch.judged());
   expectEqual(await page.locator('#run').innerText(), 'unproven.wob \u2014 its proof does not hold: line 2: check failed: ticks is 5, expected 7', 'the end of an unproven replay');
 });
 
