@@ -369,7 +369,12 @@ Module.page = (() => {
   }
 
   function onPointerDown(event) {
-    if (shows === 'loading' || shows === 'broken' || Module.watch.active()) return;
+    if (shows === 'loading' || shows === 'broken') return;
+    if (Module.watch.active()) {
+      // A click is the player's consent to sound, as a key is.
+      sound.unlock();
+      return;
+    }
     if (event.target.closest('#buttons, #toggle, #offer, #replays-open, #replays')) return;
     sound.unlock();
     const onPicture = event.target === picture || event.target.closest('#veil') !== null;
@@ -507,6 +512,7 @@ Module.page = (() => {
         replaySaves: () => Object.assign({}, Module.replays.log),
       };
     }
+    Module.replays.recoverLast();
     window.wobblixWatch = Module.watch.api;
     if (params.has('replay')) Module.watch.fromUrl(params.get('replay'));
     else newRun();

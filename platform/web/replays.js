@@ -12,6 +12,9 @@ Module.replays = (() => {
   const kStore = 'replays';
   const kNameKey = 'wobblix/board-name';
   const kNoBest = '-----';
+  // A run's last lines, kept where a write is done at once: the page may be
+  // on its way out, and a database write then never ends.
+  const kLastKey = 'wobblix/last-replay';
 
   const offer = document.getElementById('offer');
   const offerTitle = document.getElementById('offer-title');
@@ -99,11 +102,13 @@ Module.replays = (() => {
             transaction.onerror = transaction.onabort = () => reject(transaction.error);
           });
           log.saves++;
+          which.saved = true;
           if (!which.pruned) {
             which.pruned = true;
             await prune();
           }
         } catch (error) {
+          which.saved = false;
           quietly('the replay was not saved', error);
         }
       } while (which.again);
@@ -359,7 +364,38 @@ Module.replays = (() => {
     overwrite,
     // The run is over: its last lines are saved like the others.
     ended() {
-      if (run) save(run);
+      if (!run) return;
+      const last = { id: run.id, startedAt: run.startedAt, best: run.best, text: run.text };
+      try {
+        localStorage.setItem(kLastKey, JSON.stringify(last));
+      } catch (e) {
+        // The database write below is then the only one.
+      }
+      const ending = run;
+      save(ending).then(() => {
+        try {
+          if (ending.saved && localStorage.getItem(kLastKey) === JSON.stringify(last)) localStorage.removeItem(kLastKey);
+        } catch (e) {
+          // Saved again at the next visit: the same record, written twice.
+        }
+      });
+    },
+    // At start-up: the end of a run the page left before its save was done.
+    recoverLast() {
+      let last = null;
+      try {
+        last = JSON.parse(localStorage.getItem(kLastKey) || 'null');
+      } catch (e) {
+        last = null;
+      }
+      if (!last || typeof last.id !== 'string' || typeof last.text !== 'string') return;
+      save(last).then(() => {
+        try {
+          if (last.saved) localStorage.removeItem(kLastKey);
+        } catch (e) {
+          // Tried again next time.
+        }
+      });
     },
     newBest,
     offerFor,

@@ -323,6 +323,9 @@ Module.watch = (() => {
   }
 
   playPause.addEventListener('click', () => (playing ? pause() : play()));
+  document.getElementById('picture').addEventListener('click', () => {
+    if (active) playing ? pause() : play();
+  });
   for (const button of speedButtons) button.addEventListener('click', () => setSpeed(Number(button.dataset.speed)));
   position.addEventListener('input', () => seekSoon(Number(position.value)));
 

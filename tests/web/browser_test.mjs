@@ -354,6 +354,11 @@ await check('leaving the page during a game saves it the way a tap does', async 
   // storage is read at start-up.
   await scripted(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
   expect((await stored(page)) !== saved, 'leaving saved nothing new');
+  // The run's replay too, to its last line, though the page went at once.
+  await page.waitForFunction(() => window.wobblixTest.storedReplays().then((all) => all.some((r) => /\ncheck messages \d+\n$/.test(r.text))));
+  const left = (await page.evaluate(() => window.wobblixTest.storedReplays())).find((r) => /\ncheck messages \d+\n$/.test(r.text));
+  const proof = spawnSync(sim, [], { input: left.text, encoding: 'utf8' });
+  expect(proof.status === 0, `the sim refused the replay of the run left: ${proof.stderr}`);
 });
 
 await check('a short stored value reads as a short file, 0xFF past its end', async () => {
