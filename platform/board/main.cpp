@@ -18,12 +18,16 @@
 #ifndef WOBBLIX_VERSION
 #define WOBBLIX_VERSION "0"
 #endif
+// Where the install put the game's web build, when the build had one.
+#ifndef WOBBLIX_BOARD_SITE
+#define WOBBLIX_BOARD_SITE ""
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: wobblix-board serve [--listen ADDR:PORT] [--db URL] [--workers N]\n"
-    "                           [--posts-per-minute N] [--trust-proxy]\n"
+    "                           [--posts-per-minute N] [--trust-proxy] [--site DIR]\n"
     "       wobblix-board verify FILE\n"
     "       wobblix-board remove [--db URL] ID\n"
     "       wobblix-board --help | --version\n";
@@ -37,6 +41,8 @@ constexpr const char* kHelp =
     "  --workers N             threads answering requests (default 256)\n"
     "  --posts-per-minute N    posts allowed per client address (default 30, 0: no limit)\n"
     "  --trust-proxy           count posts by X-Forwarded-For, as a proxy in front sets it\n"
+    "  --site DIR              the game's web build, served at /play/ (default: the one\n"
+    "                          installed with the board, if it was)\n"
     "verify   checks a replay as a post would, and prints the games that would enter\n"
     "remove   takes a run off the board\n";
 
@@ -76,12 +82,13 @@ std::string defaultDatabase()
 int serve(int argc, char** argv)
 {
     ServeOptions options;
-    enum { Listen = 1, Db, Workers, PostsPerMinute, TrustProxy };
+    enum { Listen = 1, Db, Workers, PostsPerMinute, TrustProxy, SiteDir };
     const option longOptions[] = {{"listen", required_argument, nullptr, Listen},
                                   {"db", required_argument, nullptr, Db},
                                   {"workers", required_argument, nullptr, Workers},
                                   {"posts-per-minute", required_argument, nullptr, PostsPerMinute},
                                   {"trust-proxy", no_argument, nullptr, TrustProxy},
+                                  {"site", required_argument, nullptr, SiteDir},
                                   {nullptr, 0, nullptr, 0}};
     opterr = 0;
     optind = 1;
@@ -116,6 +123,11 @@ int serve(int argc, char** argv)
         case TrustProxy:
             options.trustProxy = true;
             break;
+        case SiteDir:
+            if (!*optarg)
+                usageError("--site takes a folder");
+            options.site = optarg;
+            break;
         default:
             usageError(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
         }
@@ -124,6 +136,9 @@ int serve(int argc, char** argv)
         usageError(std::string("unexpected '") + argv[optind] + "'");
     if (options.db.empty())
         options.db = defaultDatabase();
+    std::error_code absent;
+    if (options.site.empty() && *WOBBLIX_BOARD_SITE && std::filesystem::is_directory(WOBBLIX_BOARD_SITE, absent))
+        options.site = WOBBLIX_BOARD_SITE;
     const unsigned cores = std::thread::hardware_concurrency();
     options.verifier.atOnce = cores ? static_cast<int>(cores) : 1;
     try {

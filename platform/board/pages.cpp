@@ -1,6 +1,7 @@
 #include "platform/board/pages.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/game_state.h"
 
@@ -218,7 +219,15 @@ static void entryTable(std::string& out, const BoardRows& rows, std::string_view
         out += "</td><td class=\"when\"><time datetime=\"";
         out += escapeHtml(e.postedAt);
         out += "\">";
-        out += escapeHtml(detail == Detail::Full ? postedWhen(e.postedAt) : postedDay(e.postedAt));
+        out += "<span>";
+        out += escapeHtml(postedDay(e.postedAt));
+        out += "</span>";
+        if (detail == Detail::Full && e.postedAt.size() >= 16) {
+            // Two pieces that each keep together, so a phone breaks between them.
+            out += " <span>";
+            out += escapeHtml(e.postedAt.substr(11, 5));
+            out += " UTC</span>";
+        }
         out += "</time></td><td class=\"watch\"><a href=\"/runs/";
         out += escapeHtml(escapeUrlPart(e.run));
         out += "\"><span aria-hidden=\"true\">&#9654;</span><span class=\"sr\">Watch the game of ";
@@ -347,17 +356,18 @@ std::string runPage(const RunInfo& run)
     const std::string id = escapeHtml(escapeUrlPart(run.id));
     std::string out;
     openPage(out, {.title = title, .description = description, .shareable = true});
-    out += "<div class=\"run\">\n<div class=\"player\">\n<iframe src=\"/play/?replay=/runs/";
-    out += id;
-    out += ".wob\" title=\"The replay of the game of ";
-    out += name;
-    out += "\"></iframe>\n</div>\n<div class=\"about\">\n<h1><bdi>";
+    out += "<div class=\"run\">\n<div class=\"title\">\n<h1><bdi>";
     out += name;
     out += "</bdi></h1>\n";
     if (best) {
         out += "<p class=\"score\"><span class=\"big\">" + std::to_string(best->score) + "</span> points at level " +
-               std::to_string(best->level) + "</p>\n";
+               std::to_string(best->level) + " in " + escapeHtml(modeName(modeOf(best->type, best->well))) + "</p>\n";
     }
+    out += "</div>\n<div class=\"player\">\n<iframe src=\"/play/?replay=/runs/";
+    out += id;
+    out += ".wob\" title=\"The replay of the game of ";
+    out += name;
+    out += "\"></iframe>\n</div>\n<div class=\"about\">\n";
     out += "<table class=\"games\">\n<caption class=\"sr\">The games of this run that entered a board</caption>\n"
            "<thead><tr><th scope=\"col\">Board</th><th scope=\"col\" class=\"num\">Score</th><th scope=\"col\" "
            "class=\"num\"><abbr title=\"Level\">Lv</abbr></th><th scope=\"col\" class=\"num\">Time</th><th "

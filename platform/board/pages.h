@@ -59,7 +59,7 @@ std::string escapeHtml(std::string_view text);
 std::string escapeUrlPart(std::string_view text);
 
 bool isBoardMode(std::string_view mode);
-// "game 1, classic well", from "1-classic" or from a game's type and well.
+// "game 1, classic well", from "1-classic"; and a game's mode, "1-classic".
 std::string modeName(std::string_view mode);
 std::string modeOf(int32_t type, std::string_view well);
 

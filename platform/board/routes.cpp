@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/board/names.h"
+#include "platform/board/pages.h"
 #include "platform/board/secrets.h"
 #include "platform/board/server.h"
+#include "platform/board/site_routes.h"
 
 using nlohmann::json;
 
@@ -154,16 +156,73 @@ void getReplay(Board& board, const httplib::Request& req, httplib::Response& res
     if (!replay)
         return sendError(res, 404, "there is no such run");
     res.set_header("Content-Disposition", "attachment; filename=\"" + id + ".wob\"");
-    res.set_content(*replay, "text/plain; charset=utf-8");
+    // A run's bytes never change: the player's second visit costs a 304.
+    sendAnswer(req, res, 200, "text/plain; charset=utf-8", std::move(*replay));
 }
 
-void getIndex(Board& board, const httplib::Request&, httplib::Response& res)
+// --- [SECTION] The pages ----------------------------------------------------------
+
+// A page's HTML, made once per change to the boards; "" (not kept) for a
+// page that is not there.
+template <class Make>
+std::string cachedPage(Board& board, const std::string& key, Make make)
 {
-    std::vector<BoardRows> boards;
     auto db = board.db.acquire();
-    for (std::string_view mode : kBoardModes)
-        boards.push_back(db->board(std::string(mode), kFrontPageRows, 0));
-    res.set_content(frontPage(boards), "text/html; charset=utf-8");
+    const int64_t generation = db->generation();
+    std::string html;
+    if (board.cache.find(key, generation, html))
+        return html;
+    html = make(db);
+    if (!html.empty())
+        board.cache.store(key, generation, html);
+    return html;
+}
+
+void sendMissingPage(const httplib::Request& req, httplib::Response& res, const std::string& what)
+{
+    sendPage(req, res, 404, errorPage("Not found", what));
+}
+
+void getFrontPage(Board& board, const httplib::Request& req, httplib::Response& res)
+{
+    sendPage(req, res, 200, cachedPage(board, "page:/", [](DatabasePool::Lease& db) {
+                 std::vector<BoardRows> boards;
+                 for (std::string_view mode : kBoardModes)
+                     boards.push_back(db->board(std::string(mode), kFrontPageRows, 0));
+                 return frontPage(boards);
+             }));
+}
+
+void getBoardPage(Board& board, const httplib::Request& req, httplib::Response& res)
+{
+    const std::string mode = req.matches[1];
+    if (!isBoardMode(mode))
+        return sendMissingPage(req, res, "There is no such board.");
+    int64_t page = 0;
+    if (!queryNumber(req, "page", 1, 100000000, 1, page))
+        return sendPage(req, res, 400, errorPage("No such page", "A page of a board is a whole number from 1."));
+    const std::string html =
+        cachedPage(board, "page:/boards/" + mode + "?" + std::to_string(page), [&](DatabasePool::Lease& db) {
+            const BoardRows rows = db->board(mode, kBoardPageRows, (page - 1) * kBoardPageRows);
+            return page > boardPageCount(rows.total) ? std::string() : boardPage(rows, page);
+        });
+    if (html.empty())
+        return sendMissingPage(req, res, "This board has fewer pages than that.");
+    sendPage(req, res, 200, html);
+}
+
+void getRunPage(Board& board, const httplib::Request& req, httplib::Response& res)
+{
+    const std::string id = req.matches[1];
+    if (!plausibleRunId(id))
+        return sendMissingPage(req, res, "There is no such run on this board.");
+    const std::string html = cachedPage(board, "page:/runs/" + id, [&](DatabasePool::Lease& db) {
+        const std::optional<RunInfo> run = db->run(id);
+        return run ? runPage(*run) : std::string();
+    });
+    if (html.empty())
+        return sendMissingPage(req, res, "There is no such run on this board; it may have been taken off.");
+    sendPage(req, res, 200, html);
 }
 
 // --- [SECTION] Posting and removing runs --------------------------------------
@@ -276,7 +335,9 @@ void addRoutes(httplib::Server& server, Board& board)
         return [&board, handler](const httplib::Request& req, httplib::Response& res) { handler(board, req, res); };
     };
     server.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
-    server.Get("/", route(getIndex));
+    server.Get("/", route(getFrontPage));
+    server.Get(R"(/boards/([^/]+))", route(getBoardPage));
+    server.Get(R"(/runs/([^/.]+))", route(getRunPage));
     server.Get(R"(/api/boards/([^/]+))", route(getBoard));
     server.Get(R"(/api/runs/([^/]+))", route(getRun));
     server.Get(R"(/runs/([^/]+)\.wob)", route(getReplay));

@@ -1,5 +1,9 @@
 #include "platform/board/server.h"
 
+#include "platform/board/board_static.h"
+#include "platform/board/pages.h"
+#include "platform/board/site_routes.h"
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -84,13 +88,19 @@ void configure(httplib::Server& server, const ServeOptions& options)
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) {
-            const std::string what = res.status == 404   ? "no such page"
-                                     : res.status == 413 ? "a replay is at most 1 MiB"
-                                                         : "the request was not understood";
-            res.set_content("{\"error\":\"" + what + "\"}", "application/json");
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        // What a route answered stands, a page sent through a provider too.
+        if (!res.body.empty() || res.content_length_ > 0)
+            return;
+        // A person who follows a stale link gets a page; a program, JSON.
+        if (res.status == 404 && req.path.rfind("/api/", 0) != 0) {
+            sendPage(req, res, 404, errorPage("Not found", "There is nothing at this address."));
+            return;
         }
+        const std::string what = res.status == 404   ? "no such page"
+                                 : res.status == 413 ? "a replay is at most 1 MiB"
+                                                     : "the request was not understood";
+        res.set_content("{\"error\":\"" + what + "\"}", "application/json");
     });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
         try {
@@ -131,9 +141,21 @@ int serveBoard(const ServeOptions& options)
     }
     openConnectionGate(GateLimits{});
 
+    // The files are read before the first request, once.
+    Site site;
+    addBoardStaticFiles(site.statics);
+    if (!options.site.empty()) {
+        std::string error;
+        if (!site.play.loadFolder(options.site, error)) {
+            std::fprintf(stderr, "wobblix-board: the game's site: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
     httplib::Server server;
     configure(server, options);
     addRoutes(server, board);
+    addSiteRoutes(server, site);
     // Port 0 takes any free port; the line below says which.
     const int port = options.port == 0 ? server.bind_to_any_port(options.host)
                                        : (server.bind_to_port(options.host.c_str(), options.port) ? options.port : -1);

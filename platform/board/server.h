@@ -25,6 +25,7 @@ struct ServeOptions {
     int workers = 256;
     int postsPerMinute = 30;
     bool trustProxy = false;
+    std::string site;  // the game's site folder, served at /play/; "" for none
     VerifierLimits verifier;
 };
 

@@ -137,11 +137,11 @@ std::string_view siteFileType(std::string_view name)
     return t ? t->type : "application/octet-stream";
 }
 
-std::string gzipBytes(std::string_view data)
+std::string gzipBytes(std::string_view data, int level)
 {
     z_stream z{};
     // 15 window bits plus 16: a gzip header and trailer rather than zlib's.
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -173,12 +173,12 @@ std::string contentEtag(std::string_view data)
     return out;
 }
 
-SiteFile makeSiteFile(std::string type, std::string body, bool compressible)
+SiteFile makeSiteFile(std::string type, std::string body, bool compressible, int level)
 {
     SiteFile file{.type = std::move(type), .body = std::move(body), .gzipped = {}, .etag = {}, .gzipEtag = {}};
     file.etag = contentEtag(file.body);
     if (compressible && !file.body.empty()) {
-        std::string packed = gzipBytes(file.body);
+        std::string packed = gzipBytes(file.body, level);
         if (!packed.empty() && worthIt(file.body.size(), packed.size())) {
             file.gzipped = std::move(packed);
             file.gzipEtag = file.etag.substr(0, file.etag.size() - 1) + "-gz\"";

@@ -61,10 +61,11 @@ std::string_view siteFileType(std::string_view name);
 
 // A file ready to serve: its hash and, for types that shrink, its gzip.
 SiteFile makeSiteFile(std::string_view name, std::string body);
-SiteFile makeSiteFile(std::string type, std::string body, bool compressible);
+SiteFile makeSiteFile(std::string type, std::string body, bool compressible, int level = 9);
 
-// gzip, as a browser reads it with Content-Encoding: gzip.
-std::string gzipBytes(std::string_view data);
+// gzip, as a browser reads it with Content-Encoding: gzip; level 1 (fast)
+// to 9 (small).
+std::string gzipBytes(std::string_view data, int level = 9);
 // The quoted ETag of some bytes.
 std::string contentEtag(std::string_view data);
 

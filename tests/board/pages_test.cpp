@@ -186,7 +186,7 @@ TEST(BoardPages, FrontPageShowsTheTopOfEachBoardInItsOrder)
     // Rank, name, score, level, length, day posted.
     EXPECT_NE(html.find("<td class=\"rank\">1</td><th scope=\"row\" class=\"name\"><bdi>player1</bdi></th><td "
                         "class=\"num\">9000</td><td class=\"num\">3</td><td class=\"num\">2:02</td><td "
-                        "class=\"when\"><time datetime=\"2026-12-18T10:00:00Z\">2026-12-18</time>"),
+                        "class=\"when\"><time datetime=\"2026-12-18T10:00:00Z\"><span>2026-12-18</span></time>"),
               std::string::npos);
     EXPECT_NE(html.find("<html lang=\"en\">"), std::string::npos);
 }
