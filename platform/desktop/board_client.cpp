@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+
+#include "platform/desktop/tcp_received.h"
 
 namespace {
 
@@ -143,6 +146,11 @@ bool readTaken(const std::string& body, bool withToken, PostAnswer& answer, std:
     }
     return true;
 }
+
+// Headers past this are no board's: its answers carry a handful.
+constexpr uint64_t kHeaderBytes = 64 * 1024;
+// At loopback speed a flood brings a few megabytes in this time.
+constexpr std::chrono::milliseconds kWatchInterval{10};
 
 std::string transportReason(httplib::Error error, const BoardLimits& limits)
 {
@@ -293,17 +301,28 @@ PostAnswer postReplay(const BoardAddress& board, const std::string& name, const 
         return !tooLarge;
     };
 
-    // The timeouts bound each read; this bounds them all, since a board that
-    // sends a byte now and then would otherwise keep the player waiting.
+    // The timeouts bound each read, and the receiver the body; the watchdog
+    // bounds the rest. A board that sends a byte now and then would keep the
+    // player waiting, and one that sends header lines without end would fill
+    // the memory, since the library keeps every header it is sent.
+    std::atomic<int> socket{-1};
+    client.set_socket_options([&](int fd) { socket = fd; });
+    const uint64_t mostReceived = 2 * limits.answerBytes + kHeaderBytes;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     bool late = false;
+    bool flooded = false;
     std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.totalMs);
         std::unique_lock lock(mutex);
-        if (!finished.wait_for(lock, std::chrono::milliseconds(limits.totalMs), [&] { return done; })) {
-            late = true;
-            client.stop();
+        while (!finished.wait_for(lock, kWatchInterval, [&] { return done; })) {
+            late = std::chrono::steady_clock::now() >= deadline;
+            flooded = tcpBytesReceived(socket) > mostReceived;
+            if (late || flooded) {
+                client.stop();
+                return;
+            }
         }
     });
     httplib::Response response;
@@ -320,7 +339,7 @@ PostAnswer postReplay(const BoardAddress& board, const std::string& name, const 
         answer.reason = "the board took longer than " + seconds(limits.totalMs) + " to answer";
         return answer;
     }
-    if (tooLarge) {
+    if (tooLarge || flooded) {
         answer.status = response.status;
         answer.reason = "its answer is larger than the " + std::to_string(limits.answerBytes / 1024) +
                         " KiB an answer to a post can be";

@@ -3,6 +3,7 @@
 #include "platform/desktop/board_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -277,6 +278,26 @@ TEST(PostReplay, ABoardThatIsAwaySlowOrFloodingIsGivenUpOn)
         EXPECT_NE(answer.reason.find(c.reason), std::string::npos) << answer.reason;
         EXPECT_LT(steady_clock::now() - start, milliseconds(kQuick.totalMs + 1000));
     }
+
+    // Header lines without end: the library would keep every one.
+    RawBoard flood([](int socket) {
+        const std::string status = "HTTP/1.1 201 Created\r\n";
+        ::send(socket, status.data(), status.size(), MSG_NOSIGNAL);
+        const std::string lines = [] {
+            std::string line = "X-Filler: " + std::string(4000, 'a') + "\r\n";
+            std::string many;
+            for (int i = 0; i < 16; ++i)
+                many += line;
+            return many;
+        }();
+        while (::send(socket, lines.data(), lines.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    const auto start = steady_clock::now();
+    const PostAnswer flooded = postReplay(addressOf(flood.url()), "Ann", "tick\n", kQuick);
+    EXPECT_EQ(flooded.outcome, Outcome::Failed);
+    EXPECT_NE(flooded.reason.find("larger than the 64 KiB"), std::string::npos) << flooded.reason;
+    EXPECT_LT(steady_clock::now() - start, milliseconds(kQuick.totalMs));
 
     const PostAnswer away =
         postReplay(addressOf("http://127.0.0.1:" + std::to_string(closedPort())), "Ann", "tick\n", kQuick);

@@ -98,6 +98,51 @@ int FakeBoard::posts() const
     return posts_;
 }
 
+RawBoard::RawBoard(std::function<void(int)> answer)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("the raw board found no port");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, answer] {
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        connection_ = connection;
+        // The request is small; the end of its headers is all that is waited for.
+        std::string request;
+        char chunk[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            request.append(chunk, static_cast<size_t>(n));
+        }
+        answer(connection);
+        // Closed by the destructor alone, so its shutdown never meets a reused number.
+        ::shutdown(connection, SHUT_WR);
+    });
+}
+
+RawBoard::~RawBoard()
+{
+    ::shutdown(listener_, SHUT_RDWR);
+    // A client that hung up with a full window leaves a send here waiting
+    // for minutes; this ends it.
+    if (connection_ >= 0)
+        ::shutdown(connection_, SHUT_RDWR);
+    thread_.join();
+    if (connection_ >= 0)
+        ::close(connection_);
+    ::close(listener_);
+}
+
 int closedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

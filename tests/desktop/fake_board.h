@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,6 +55,23 @@ private:
     mutable std::mutex mutex_;
     SeenPost last_;
     int posts_ = 0;
+    std::thread thread_;
+};
+
+// A board that answers one connection in raw bytes, for answers no HTTP
+// server would send. `answer` gets the socket once the request is in.
+class RawBoard {
+public:
+    explicit RawBoard(std::function<void(int socket)> answer);
+    ~RawBoard();
+    RawBoard(const RawBoard&) = delete;
+    RawBoard& operator=(const RawBoard&) = delete;
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connection_{-1};
     std::thread thread_;
 };
 
