@@ -79,8 +79,11 @@ public:
             epoll_event event{.events = EPOLLIN, .data = {.fd = listener}};
             if (epoll_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, listener, &event) != 0)
                 return accept4(listener, addr, length, 0);
-            // Only the gate accepts from here on, a burst at a time.
+            // Only the gate accepts from here on, a burst at a time, and the
+            // library's backlog of 5 would turn clients away in a crowd:
+            // listening again only lengthens it.
             fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
+            listen(listener, SOMAXCONN);
             listenerInode_ = inodeOf(listener);
         }
         while (ready_.empty()) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/board/server.h"
 #include "platform/board/verifier.h"
@@ -139,8 +140,9 @@ int serve(int argc, char** argv)
     std::error_code absent;
     if (options.site.empty() && *WOBBLIX_BOARD_SITE && std::filesystem::is_directory(WOBBLIX_BOARD_SITE, absent))
         options.site = WOBBLIX_BOARD_SITE;
+    // One core is left to the readers, however many replays are posted.
     const unsigned cores = std::thread::hardware_concurrency();
-    options.verifier.atOnce = cores ? static_cast<int>(cores) : 1;
+    options.verifier.atOnce = cores > 1 ? static_cast<int>(cores) - 1 : 1;
     try {
         return serveBoard(options);
     } catch (const std::exception& error) {

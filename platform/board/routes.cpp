@@ -99,12 +99,12 @@ std::string clientAddress(const Board& board, const httplib::Request& req)
 std::string boardBody(Board& board, const std::string& mode, int64_t limit, int64_t offset)
 {
     const std::string key = mode + "?" + std::to_string(limit) + "&" + std::to_string(offset);
-    auto db = board.db.acquire();
-    const int64_t generation = db->generation();
+    const int64_t generation = board.cache.generation([&board] { return board.db.acquire()->generation(); });
     std::string body;
     if (board.cache.find(key, generation, body))
         return body;
-    const BoardRows page = db->board(mode, limit, offset);
+    // Read after the generation, so the rows are at least that new.
+    const BoardRows page = board.db.acquire()->board(mode, limit, offset);
     json entries = json::array();
     for (const BoardEntry& entry : page.entries)
         entries.push_back(json{{"rank", entry.rank},
@@ -301,6 +301,36 @@ void deleteRun(Board& board, const httplib::Request& req, httplib::Response& res
 }  // namespace
 
 // --- [SECTION] The routes ------------------------------------------------------
+
+int64_t BoardCache::generation(const std::function<int64_t()>& read)
+{
+    std::unique_lock<std::mutex> lock(readMutex_);
+    const uint64_t needed = readsStarted_ + 1;
+    while (readsDone_ < needed) {
+        if (reading_) {
+            readDone_.wait(lock);
+            continue;
+        }
+        reading_ = true;
+        const uint64_t mine = ++readsStarted_;
+        lock.unlock();
+        int64_t value = 0;
+        try {
+            value = read();
+        } catch (...) {
+            lock.lock();
+            reading_ = false;
+            readDone_.notify_all();
+            throw;
+        }
+        lock.lock();
+        reading_ = false;
+        readsDone_ = mine;
+        lastRead_ = value;
+        readDone_.notify_all();
+    }
+    return lastRead_;
+}
 
 bool BoardCache::find(const std::string& key, int64_t generation, std::string& out)
 {

@@ -73,13 +73,21 @@ void configure(httplib::Server& server, const ServeOptions& options)
     });
     // A client that asks before sending a huge body is told no at once.
     server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response&) {
-        return tooLarge(req) ? 413 : 100;
+        return req.has_header("Transfer-Encoding") ? 411 : tooLarge(req) ? 413 : 100;
     });
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         requestStart = std::chrono::steady_clock::now();
         gateRequestStarted(req.remote_addr, req.remote_port);
         res.set_header("X-Content-Type-Options", "nosniff");
         // Before the body is read: a huge one is turned away, not drained.
+        // cpp-httplib reads a chunked body whole before it weighs it, so
+        // a body must say its length.
+        if (req.has_header("Transfer-Encoding")) {
+            res.status = 411;
+            res.set_header("Connection", "close");
+            res.set_content(R"({"error":"send the replay with a Content-Length"})", "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (tooLarge(req)) {
             res.status = 413;
             res.set_header("Connection", "close");

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +35,11 @@ struct ServeOptions {
 // is the one it was written at.
 class BoardCache {
 public:
+    // The generation as it stands now: read by one request at a time for
+    // all the others that arrived before that reading began, so a hundred
+    // readers cost one query, and none gets an answer older than itself.
+    int64_t generation(const std::function<int64_t()>& read);
+
     bool find(const std::string& key, int64_t generation, std::string& out);
     void store(const std::string& key, int64_t generation, std::string body);
 
@@ -40,6 +47,13 @@ private:
     std::mutex mutex_;
     int64_t generation_ = -1;
     std::map<std::string, std::string> bodies_;
+
+    std::mutex readMutex_;
+    std::condition_variable readDone_;
+    bool reading_ = false;
+    uint64_t readsStarted_ = 0;
+    uint64_t readsDone_ = 0;
+    int64_t lastRead_ = 0;
 };
 
 struct Board {

@@ -111,6 +111,8 @@ bool Verifier::runChild(std::string_view replay, CheckedReplay& out, std::string
         setLimit(RLIMIT_AS, limits_.memoryBytes);
         setLimit(RLIMIT_CORE, 0);
         setLimit(RLIMIT_FSIZE, 0);
+        // Below the server's own threads, so answers to readers come first.
+        setpriority(PRIO_PROCESS, 0, 10);
         execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(envp));
         _exit(127);
     }

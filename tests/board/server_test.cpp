@@ -207,6 +207,22 @@ TEST_F(BoardLimits, AHugeBodyIsRefusedBeforeItIsRead)
         EXPECT_EQ(over->status, 413);
     }
     EXPECT_EQ(server.client()->Get("/healthz")->status, 200);
+
+    // A chunked body would be read whole before it could be weighed.
+    int chunks = 0;
+    const std::string chunk(4096, '#');
+    const auto chunked = raw.Post(
+        "/api/runs?name=Ann",
+        [&](size_t, httplib::DataSink& sink) {
+            if (++chunks > 3)
+                sink.done();
+            else
+                sink.write(chunk.data(), chunk.size());
+            return true;
+        },
+        "text/plain");
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->status, 411);
 }
 
 TEST_F(BoardLimits, ThePostLimitCountsEachAddress)
