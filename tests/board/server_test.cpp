@@ -182,6 +182,28 @@ TEST_P(BoardHttp, NamesComeBackAsTheyWereWithMarkupOnlyEscaped)
 
 INSTANTIATE_TEST_SUITE_P(Backends, BoardHttp, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
+// The first bytes the server answers to `request`, sent as it is.
+std::string rawAnswer(int port, const std::string& request)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    timeval wait{.tv_sec = 5, .tv_usec = 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[512];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            answer.assign(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return answer;
+}
+
 // What needs no database of a particular kind.
 class BoardLimits : public testing::Test {
 protected:
@@ -194,11 +216,10 @@ TEST_F(BoardLimits, AHugeBodyIsRefusedBeforeItIsRead)
     BoardServer server(db_);
     ASSERT_TRUE(server.up()) << server.log();
     // A gigabyte announced and none of it sent: the answer cannot wait for it.
-    httplib::Client raw("127.0.0.1", server.port());
-    raw.set_read_timeout(5, 0);
-    const auto result = raw.Post("/api/runs?name=Ann", {{"Content-Length", "1073741824"}}, "", "text/plain");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 413);
+    EXPECT_EQ(rawAnswer(server.port(), "POST /api/runs?name=Ann HTTP/1.1\r\nHost: x\r\n"
+                                       "Content-Length: 1073741824\r\n\r\n")
+                  .substr(0, 12),
+              "HTTP/1.1 413");
     // A body just over the limit: the answer may come while it is still
     // being sent, and the connection closes under the sender.
     signal(SIGPIPE, SIG_IGN);
@@ -208,21 +229,12 @@ TEST_F(BoardLimits, AHugeBodyIsRefusedBeforeItIsRead)
     }
     EXPECT_EQ(server.client()->Get("/healthz")->status, 200);
 
-    // A chunked body would be read whole before it could be weighed.
-    int chunks = 0;
-    const std::string chunk(4096, '#');
-    const auto chunked = raw.Post(
-        "/api/runs?name=Ann",
-        [&](size_t, httplib::DataSink& sink) {
-            if (++chunks > 3)
-                sink.done();
-            else
-                sink.write(chunk.data(), chunk.size());
-            return true;
-        },
-        "text/plain");
-    ASSERT_TRUE(chunked);
-    EXPECT_EQ(chunked->status, 411);
+    // A chunked body would be read whole before it could be weighed: the
+    // answer comes with none of it sent.
+    EXPECT_EQ(rawAnswer(server.port(), "POST /api/runs?name=Ann HTTP/1.1\r\nHost: x\r\n"
+                                       "Transfer-Encoding: chunked\r\n\r\n")
+                  .substr(0, 12),
+              "HTTP/1.1 411");
 }
 
 TEST_F(BoardLimits, ThePostLimitCountsEachAddress)
