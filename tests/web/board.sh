@@ -31,26 +31,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A replay the player can play: through the menus into game 1, classic
-# well, then a few minutes of games left to play themselves.
+# Replays the board plays again: through the menus into game 1, classic
+# well, a few moves that differ from one to the next, then games that play
+# themselves. The test posts these through the API.
+for v in 1 2 3 4 5 6 7 8; do
+  {
+    echo "# made for the board's page tests"
+    for key in space space space app1 app1; do printf 'tick 40\ndown %s\nup %s\n' $key $key; done
+    for j in $(seq 12); do
+      key=right
+      (((j * v) % 3 == 0)) && key=left
+      printf 'tick %d\ndown %s\nup %s\n' $((30 + (j * v) % 40)) $key $key
+    done
+    echo "tick 6000"
+  } >"$work/run$v.wob"
+done
+# Made-up runs straight into the store, for numbers a post would take long to
+# reach: two pages of game 2's classic board, a few on game 1's Christmas
+# board, none on the last; names from right to left among them.
 {
-  echo "# made for the board's page tests"
-  for key in space space space app1 app1; do printf 'tick 40\ndown %s\nup %s\n' $key $key; done
-  echo "tick 6000"
-} >"$work/idle.wob"
-# 60 runs on game 1's classic board (two pages), a few on two others, none
-# on the last; names with markup and from right to left among them.
-{
-  printf '%s\t1-classic\t%d\t%d\t%d\t%s\n' '<script>pwned=1</script>' 18450 7 5210 "$work/idle.wob"
-  printf '%s\t1-classic\t%d\t%d\t%d\t%s\n' 'Tom & "Jerry"' 20110 8 6020 "$work/idle.wob"
-  printf '%s\t1-classic\t%d\t%d\t%d\t%s\n' 'Bramble Knight' 24300 9 7811 "$work/idle.wob"
-  for i in $(seq 4 60); do
-    printf '%s\t1-classic\t%d\t%d\t%d\t%s\n' "player $i" $((16000 - i * 150)) $((1 + (60 - i) / 8)) $((1500 + i * 40)) "$work/idle.wob"
+  printf '%s\t2-classic\t%d\t%d\t%d\t%s\n' 'WobbleQueen' 31020 11 9350 "$work/run1.wob"
+  printf '%s\t2-classic\t%d\t%d\t%d\t%s\n' 'Marguerite-Antoinette W' 12040 6 5010 "$work/run1.wob"
+  for i in $(seq 3 57); do
+    printf '%s\t2-classic\t%d\t%d\t%d\t%s\n' "player $i" $((11000 - i * 150)) $((1 + (60 - i) / 8)) $((1500 + i * 40)) "$work/run1.wob"
   done
-  printf '%s\t1-christmas\t%d\t%d\t%d\t%s\n' 'Zoë' 9320 5 4400 "$work/idle.wob"
-  printf '%s\t1-christmas\t%d\t%d\t%d\t%s\n' 'عمر' 7710 4 3900 "$work/idle.wob"
-  printf '%s\t2-classic\t%d\t%d\t%d\t%s\n' 'WobbleQueen' 31020 11 9350 "$work/idle.wob"
-  printf '%s\t2-classic\t%d\t%d\t%d\t%s\n' 'Marguerite-Antoinette W' 12040 6 5010 "$work/idle.wob"
+  printf '%s\t1-christmas\t%d\t%d\t%d\t%s\n' 'Zoë' 9320 5 4400 "$work/run1.wob"
+  printf '%s\t1-christmas\t%d\t%d\t%d\t%s\n' 'عمر' 7710 4 3900 "$work/run1.wob"
 } >"$work/runs.tsv"
 db="sqlite:$work/board.sqlite"
 "$seed" "$db" <"$work/runs.tsv" >"$work/ids.txt" || { echo "FAIL: the board could not be filled"; exit 1; }
@@ -67,7 +73,7 @@ port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/board.log
 [[ -n $port ]] || { echo "FAIL: the board did not start"; cat "$work/board.log"; exit 1; }
 
 echo "-- driving the board's pages in $(chromium --version 2>/dev/null)"
-WOBBLIX_BOARD_URL=http://127.0.0.1:$port WOBBLIX_RUNS=$work/runs.tsv WOBBLIX_IDS=$work/ids.txt \
+WOBBLIX_BOARD_URL=http://127.0.0.1:$port WOBBLIX_WORK=$work \
   WOBBLIX_HAS_GAME=${#site[@]} WOBBLIX_CHROMIUM=$(command -v chromium) \
   WOBBLIX_PLAYWRIGHT=$driver/node_modules/playwright-core WOBBLIX_AXE=$driver/node_modules/axe-core/axe.min.js \
   node "$here/board_test.mjs"

@@ -16,11 +16,29 @@ const shots = process.env.WOBBLIX_SHOTS || '';
 const axeSource = fs.readFileSync(process.env.WOBBLIX_AXE, 'utf8');
 const { chromium } = await import(pathToFileURL(path.join(process.env.WOBBLIX_PLAYWRIGHT, 'index.mjs')));
 
-const ids = fs.readFileSync(process.env.WOBBLIX_IDS, 'utf8').trim().split('\n');
-const runs = fs.readFileSync(process.env.WOBBLIX_RUNS, 'utf8').trim().split('\n').map((line, i) => {
-  const [name, mode, score, level, endTick] = line.split('\t');
-  return { name, mode, score: Number(score), level: Number(level), endTick: Number(endTick), id: ids[i] };
+const work = process.env.WOBBLIX_WORK;
+const ids = fs.readFileSync(path.join(work, 'ids.txt'), 'utf8').trim().split('\n');
+const runs = fs.readFileSync(path.join(work, 'runs.tsv'), 'utf8').trim().split('\n').map((line, i) => {
+  const [name, mode, score, level, endTick, file] = line.split('\t');
+  return { name, mode, score: Number(score), level: Number(level), endTick: Number(endTick), id: ids[i], file };
 });
+
+// Real posts, played again by the board: names with markup and quotes, the
+// board's answer giving each its game.
+const posted = ['<script>pwned=1</script>', 'Tom & "Jerry"', "Ada's run", 'x<b>y</b>', 'Bramble Knight', 'Léa', 'Kim', 'Ola'];
+for (const [i, name] of posted.entries()) {
+  const file = path.join(work, `run${i + 1}.wob`);
+  const response = await fetch(`${origin}/api/runs?name=${encodeURIComponent(name)}`, {
+    method: 'POST',
+    headers: { 'content-type': 'text/plain' },
+    body: fs.readFileSync(file),
+  });
+  const answer = await response.json();
+  if (response.status !== 201) throw new Error(`posting ${name}: ${response.status} ${JSON.stringify(answer)}`);
+  for (const game of answer.games)
+    runs.push({ name, mode: `${game.type}-${game.well}`, score: game.score, level: game.level, endTick: game.endTick, id: answer.id, file });
+}
+
 // The board's order: score, highest first; the earlier post on a tie.
 function board(mode) {
   return runs.filter((r) => r.mode === mode).sort((a, b) => b.score - a.score || runs.indexOf(a) - runs.indexOf(b));
@@ -136,8 +154,8 @@ await check('the front page shows each board in rank order, every name as text',
 // --- One board, a page at a time ------------------------------------------------------
 
 await check('a whole board comes in pages of 50, with its way on and back', async () => {
-  const all = board('1-classic');
-  const first = await visit('/boards/1-classic');
+  const all = board('2-classic');
+  const first = await visit('/boards/2-classic');
   const rows = await rowsOf(first.page, 'main');
   expectEqual(rows.map((cells) => cells[1]), all.slice(0, 50).map((r) => r.name), 'page 1');
   await first.page.click('a[rel="next"]');
@@ -145,10 +163,10 @@ await check('a whole board comes in pages of 50, with its way on and back', asyn
   const second = await rowsOf(first.page, 'main');
   expectEqual(second.map((cells) => cells[0]), all.slice(50).map((_, i) => String(51 + i)), 'page 2 ranks');
   expectEqual(await first.page.locator('a[rel="next"]').count(), 0, 'a way on from the last page');
-  await axe(first.page, '/boards/1-classic?page=2');
+  await axe(first.page, '/boards/2-classic?page=2');
 
   for (const [url, status] of [
-    ['/boards/1-classic?page=3', 404],
+    ['/boards/2-classic?page=3', 404],
     ['/boards/1-classic?page=0', 400],
     ['/boards/1-classic?page=x', 400],
     ['/boards/3-classic', 404],
@@ -166,7 +184,8 @@ await check('a whole board comes in pages of 50, with its way on and back', asyn
 // --- The watch page ------------------------------------------------------------------------
 
 await check('the watch page names the run, offers its replay and its place, and plays it', async () => {
-  const run = board('1-classic')[2];
+  const run = board('1-classic').find((r) => r.name === 'Tom & "Jerry"');
+  const place = board('1-classic').indexOf(run) + 1;
   const { page } = await visit(`/runs/${run.id}`);
   expectEqual(await page.textContent('h1'), run.name, 'the name');
   const og = await page.$eval('meta[property="og:title"]', (m) => m.content);
@@ -177,7 +196,7 @@ await check('the watch page names the run, offers its replay and its place, and 
   const download = await page.$eval('a[download]', (a) => a.getAttribute('href'));
   expectEqual(download, `/runs/${run.id}.wob`, 'the download');
   const replay = await page.request.get(origin + download);
-  expectEqual(await replay.text(), fs.readFileSync(path.join(path.dirname(process.env.WOBBLIX_RUNS), 'idle.wob'), 'utf8'), 'the replay bytes');
+  expectEqual(await replay.text(), fs.readFileSync(run.file, 'utf8'), 'the replay bytes, as posted');
 
   const frame = page.locator('iframe');
   expectEqual(await frame.getAttribute('src'), `/play/?replay=/runs/${run.id}.wob`, 'the player');
@@ -189,12 +208,12 @@ await check('the watch page names the run, offers its replay and its place, and 
 
   await axe(page, '/runs/RUN');
   await page.click('table.games a');
-  await page.waitForURL(/\/boards\/1-classic\?page=1#rank-3$/);
+  await page.waitForURL(new RegExp(`/boards/1-classic\\?page=1#rank-${place}$`));
   expectEqual(await page.$eval('tr:target', (tr) => tr.children[1].textContent), run.name, 'the run at its place');
 });
 
 await check('the pages fit a 360 px phone without sideways scrolling', async () => {
-  for (const url of ['/', '/boards/1-classic', `/runs/${board('2-classic')[1].id}`]) {
+  for (const url of ['/', '/boards/2-classic', `/runs/${board('2-classic')[1].id}`]) {
     const { page } = await visit(url, { width: 360, height: 740, mobile: true });
     const wide = await page.evaluate(() => document.documentElement.scrollWidth);
     expect(wide <= 360, `${url} is ${wide} px wide`);
@@ -226,7 +245,7 @@ async function weigh(url) {
 }
 
 await check('what each page costs to load', async () => {
-  for (const url of ['/', '/boards/1-classic', `/runs/${board('1-classic')[0].id}`]) {
+  for (const url of ['/', '/boards/2-classic', `/runs/${board('1-classic')[0].id}`]) {
     const { first, again } = await weigh(url);
     console.log(`# ${url}: ${first.count} requests, ${first.bytes} bytes; again: ${again.bytes} bytes`);
     expect(again.bytes < first.bytes, `${url}: a second visit loads everything again`);
@@ -239,7 +258,7 @@ if (shots) {
     const watched = board('1-classic')[0].id;
     for (const [name, url, width, height, mobile] of [
       ['board-desktop.png', '/', 1920, 1000, false],
-      ['board-laptop.png', '/boards/1-classic', 1366, 768, false],
+      ['board-laptop.png', '/boards/2-classic', 1366, 768, false],
       ['board-phone.png', '/', 360, 740, true],
       ['watch-desktop.png', `/runs/${watched}`, 1280, 860, false],
       ['watch-phone.png', `/runs/${watched}`, 360, 740, true],
