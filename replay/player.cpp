@@ -25,8 +25,7 @@ bool ReplayPlayer::load(std::istream& in, std::string& errorLine)
         if (!isEvent(command.op))
             continue;
         if (ended) {
-            errorLine = ::errorLine(
-                ScriptError{command.line, std::string("'") + commandName(command.op) + "' after the program has ended"});
+            errorLine = ::errorLine(eventAfterTheEnd(command));
             return false;
         }
         ended = command.op == Op::Tap || command.op == Op::Destroy;

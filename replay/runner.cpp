@@ -2,6 +2,11 @@
 
 #include "game/game_state.h"
 
+ScriptError eventAfterTheEnd(const Command& event)
+{
+    return ScriptError{event.line, std::string("'") + commandName(event.op) + "' after the program has ended"};
+}
+
 void ScriptRunner::start(ScriptReader& reader, InspectLine inspect, void* context)
 {
     *this = ScriptRunner{};
@@ -145,8 +150,8 @@ void ScriptRunner::finish()
     const Command* command = nullptr;
     while (nextCommand(command)) {
         if (isEvent(command->op)) {
-            stop(RunStop::ScriptError, command->line,
-                 std::string("'") + commandName(command->op) + "' after the program has ended");
+            const ScriptError error = eventAfterTheEnd(*command);
+            stop(RunStop::ScriptError, error.line, error.what);
             return;
         }
         if (!runLine(*command))

@@ -27,6 +27,9 @@ enum class RunStop : uint8_t {
     CheckFailed,  // a `check` that did not hold, the last line that runs
 };
 
+// "'tick' after the program has ended", at the event's line.
+ScriptError eventAfterTheEnd(const Command& event);
+
 // The sim's `dump`, `shot`, `buffer`, `raw` and `gif` lines; null leaves
 // them out, which is what watching does.
 using InspectLine = void (*)(const Command& command, void* context);

@@ -486,10 +486,10 @@ std::string shown(std::string_view word)
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else {
-            static const char kDigits[] = "0123456789abcdef";
+            char digits[2];
+            hexFromBytes(&c, 1, digits);
             out += "\\x";
-            out += kDigits[c >> 4];
-            out += kDigits[c & 15];
+            out.append(digits, 2);
         }
         ++at;
     }

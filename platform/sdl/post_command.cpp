@@ -76,10 +76,16 @@ PostResult runPost(const Options& options, SettingsFile settings, const BoardLim
         return withComplaints(fail(2, "no board to post to: give --board URL, or set url in the [board] section of " +
                                           where));
     BoardAddress board;
-    if (std::string why; !parseBoardAddress(url, board, why))
-        return withComplaints(fail(2, "'" + printableLine(url, 100) + "'" +
-                                          (options.boardUrl ? "" : " (in " + where + ")") +
-                                          " is no board's address: " + why));
+    if (std::string why; !parseBoardAddress(url, board, why)) {
+        // Appended, not added to "'": GCC 12 at -O3 sees an overlap there that is not.
+        std::string what(1, '\'');
+        what += printableLine(url, 100);
+        what += '\'';
+        if (!options.boardUrl)
+            what += " (in " + where + ")";
+        what += " is no board's address: " + why;
+        return withComplaints(fail(2, what));
+    }
     const std::string name = options.postName ? *options.postName : settings.board().name;
     if (name.empty())
         return withComplaints(fail(2, "no name to post under: give --name NAME, or set name in the [board] section of " +
