@@ -25,9 +25,6 @@ BoardAddress addressOf(const std::string& url)
     return address;
 }
 
-// Short enough that the slow boards below cost the suite little.
-constexpr BoardLimits kQuick{.connectMs = 2000, .readMs = 400, .totalMs = 1500, .answerBytes = 64 * 1024};
-
 TEST(BoardAddress, ReadsWhatAPlayerWrites)
 {
     const struct {

@@ -12,6 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/desktop/board_client.h"
+
+// Short enough that the slow boards cost the suite little.
+constexpr BoardLimits kQuick{.connectMs = 2000, .readMs = 400, .totalMs = 1500, .answerBytes = 64 * 1024};
+
 struct SeenPost {
     std::string path;  // as sent, query and all
     std::string name;  // the name parameter, decoded

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr BoardLimits kQuick{.connectMs = 2000, .readMs = 400, .totalMs = 1500, .answerBytes = 64 * 1024};
-
 const char kReplay[] = "# wobblix 3.1.0\ntick\ntap 10 20\n";
 
 class PostCommandTest : public ::testing::Test {
