@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -136,7 +137,9 @@ int serveBoard(const ServeOptions& options)
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    DatabasePool db(options.db, static_cast<size_t>(options.workers));
+    // Requests queue for a connection rather than each holding one: a
+    // PostgreSQL server takes 100 by default, shared by every board on it.
+    DatabasePool db(options.db, static_cast<size_t>(std::min(options.workers, 32)));
     Verifier verifier(selfProgram(), options.verifier);
     RateLimit rateLimit(options.postsPerMinute);
     Board board{.db = db, .verifier = verifier, .rateLimit = rateLimit, .trustProxy = options.trustProxy, .cache = {}};

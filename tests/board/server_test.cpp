@@ -180,6 +180,20 @@ TEST_P(BoardHttp, NamesComeBackAsTheyWereWithMarkupOnlyEscaped)
     EXPECT_EQ(bodyOf(client_->Get("/api/boards/1-classic"))["total"], 2);
 }
 
+TEST_P(BoardHttp, WhoeverRunsTheServerCanRemoveARun)
+{
+    const auto posted = post(idleReplay("removed"));
+    ASSERT_EQ(posted->status, 201) << posted->body;
+    const std::string id = bodyOf(posted)["id"];
+    const ProcessResult removed = runProcess({WOBBLIX_BOARD, "remove", "--db", fresh_.url(), id});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_EQ(client_->Get(("/api/runs/" + id).c_str())->status, 404);
+    EXPECT_EQ(bodyOf(client_->Get("/api/boards/1-classic"))["total"], 0) << "the server's copy of the board is stale";
+    const ProcessResult again = runProcess({WOBBLIX_BOARD, "remove", "--db", fresh_.url(), id});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("no run"), std::string::npos) << again.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BoardHttp, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 // The first bytes the server answers to `request`, sent as it is.
