@@ -1,6 +1,6 @@
-// The page around the game: the clock, the picture, the keys, the pointer,
-// the touch buttons, the sound, the best scores in the browser's storage and
-// the rule of one game at a time. main.cpp decides; this carries out.
+// The page around the game: the clock, the picture, the best scores in the
+// browser's storage and the rule of one game at a time. main.cpp decides;
+// this carries out.
 //
 // Built into wobblix.js after the module's own code, so the exports
 // (_wobblixStart and the rest) and the memory (HEAPU8) are in scope.
@@ -10,7 +10,9 @@
 // deliver the same messages as a sim script, through window.wobblixTest.
 // ?test=live keeps the clock running.
 //
-// Recording and the offer to post are replays.js's; watching is watch.js's.
+// The sound is sound.js's; the keys, the pointer and the touch buttons are
+// input.js's. Recording and the offer to post are replays.js's; watching is
+// watch.js's.
 
 Module.page = (() => {
   'use strict';
@@ -18,12 +20,9 @@ Module.page = (() => {
   const kWidth = 240;
   const kHeight = 296;
   const kScoreKey = 'wobblix/Wobblix.dat';
-  const kButtonsKey = 'wobblix/touch-buttons';
   const kLockName = 'wobblix';
   const Shows = ['playing', 'paused', 'ended', 'elsewhere'];
   const kWatchBars = ['run', 'watchbar', 'watch-links'];
-  const Answer = { leftToBrowser: 0, taken: 1, takenNewRun: 2 };
-  const Msg = { size: 0x0005, setFocus: 0x0007, killFocus: 0x0008, pointerMove: 0x0200, stylusUp: 0x0202, wheel: 0x020a };
 
   const params = new URLSearchParams(location.search);
   const testing = params.has('test');
@@ -32,20 +31,18 @@ Module.page = (() => {
   const body = document.body;
   const screen = document.getElementById('screen');
   const picture = document.getElementById('picture');
-  const veil = document.getElementById('veil');
   const label = document.getElementById('label');
   const buttons = document.getElementById('buttons');
-  const toggle = document.getElementById('toggle');
   const notice = document.getElementById('notice');
   const context = picture.getContext('2d', { alpha: false });
+  const sound = Module.sound;
 
   let shows = 'loading';
   let image = null;
   let firstFrame = true;
   let firstWatchedFrame = false;
   let heldByList = false;
-  let usages = null;
-  const log = { sounds: [], saves: 0, failedSaves: 0 };
+  const log = { saves: 0, failedSaves: 0 };
 
   // --- What the page shows ---------------------------------------------------
 
@@ -191,74 +188,6 @@ Module.page = (() => {
     },
   };
 
-  // --- Sound -------------------------------------------------------------------
-
-  // The module's own WAVE files, decoded once; one voice, as on the handheld.
-  // Browsers let a page make sound only after a key or a tap, so the output
-  // opens on the first one; a browser without any sound output plays silent.
-  const sound = {
-    buffers: [],
-    output: null,
-    gain: null,
-    level: 1,
-    voice: null,
-    decode() {
-      if (typeof OfflineAudioContext !== 'function') return;
-      let decoder;
-      try {
-        decoder = new OfflineAudioContext(1, 1, 44100);
-      } catch (e) {
-        return;
-      }
-      for (let i = 0; i < _wobblixSoundCount(); ++i) {
-        const start = _wobblixSoundBytes(i);
-        const bytes = HEAPU8.slice(start, start + _wobblixSoundSize(i));
-        decoder.decodeAudioData(bytes.buffer).then((buffer) => { this.buffers[i] = buffer; }, () => {});
-      }
-    },
-    unlock() {
-      if (this.output || typeof AudioContext !== 'function') {
-        this.resumeIfUnlocked();
-        return;
-      }
-      // Some keys (Esc, the modifiers) do not count as the player's consent.
-      if (navigator.userActivation && !navigator.userActivation.isActive) return;
-      try {
-        this.output = new AudioContext();
-        this.gain = this.output.createGain();
-        this.gain.gain.value = this.level;
-        this.gain.connect(this.output.destination);
-      } catch (e) {
-        this.output = null;
-      }
-    },
-    resumeIfUnlocked() {
-      if (this.output && this.output.state === 'suspended' && (shows === 'playing' || shows === 'watching')) this.output.resume().catch(() => {});
-    },
-    suspend() {
-      if (this.output && this.output.state === 'running') this.output.suspend().catch(() => {});
-    },
-    play(index, dropIfBusy) {
-      if (testing) log.sounds.push([index, !!dropIfBusy]);
-      if (!this.output || !this.buffers[index]) return;
-      if (this.voice && dropIfBusy) return;
-      if (this.voice) {
-        this.voice.onended = null;
-        this.voice.stop();
-      }
-      const voice = this.output.createBufferSource();
-      voice.buffer = this.buffers[index];
-      voice.connect(this.gain);
-      voice.onended = () => { if (this.voice === voice) this.voice = null; };
-      this.voice = voice;
-      voice.start();
-    },
-    setLevel(gain) {
-      this.level = gain;
-      if (this.gain) this.gain.gain.value = gain;
-    },
-  };
-
   // --- The best scores -----------------------------------------------------------
 
   let warnedSave = false;
@@ -337,127 +266,7 @@ Module.page = (() => {
     });
   }
 
-  function answered(answer, event) {
-    if (answer !== Answer.leftToBrowser && event) event.preventDefault();
-    if (answer === Answer.takenNewRun) newRun();
-  }
-
-  // --- Keys, pointer, touch buttons ------------------------------------------------
-
-  function typedBy(event) {
-    // The numpad's keys are known by their place, whatever they type.
-    if (event.location === 3) return 0;
-    const chars = Array.from(event.key);
-    return chars.length === 1 ? chars[0].codePointAt(0) : 0;
-  }
-
-  function onKey(event, down) {
-    if (shows === 'loading' || shows === 'broken') return;
-    if (down) sound.unlock();
-    if (Module.replays.listShown()) return;
-    if (Module.watch.active()) {
-      Module.watch.key(event);
-      return;
-    }
-    // Typing a name, or finding the way to the offer, is not playing.
-    if (Module.replays.offerShown()) {
-      if (event.target.closest && event.target.closest('#offer')) return;
-      if (event.key === 'Tab') return;
-    }
-    const mods = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
-    const usage = usages.get(event.code) || 0;
-    answered(_wobblixKey(down ? 1 : 0, event.repeat ? 1 : 0, typedBy(event), usage, mods), event);
-  }
-
-  function onPointerDown(event) {
-    if (shows === 'loading' || shows === 'broken') return;
-    if (Module.watch.active()) {
-      // A click is the player's consent to sound, as a key is.
-      sound.unlock();
-      return;
-    }
-    if (event.target.closest('#buttons, #toggle, #offer, #replays-open, #replays')) return;
-    sound.unlock();
-    const onPicture = event.target === picture || event.target.closest('#veil') !== null;
-    answered(_wobblixPointer(event.button, onPicture ? 1 : 0), event);
-  }
-
-  function message(code) {
-    if (!testing && (shows === 'playing')) _wobblixMessage(code);
-  }
-
-  function holdButton(button) {
-    const code = Number(button.dataset.code);
-    const pointers = new Set();
-    let startedARun = false;
-    const release = (event) => {
-      if (!pointers.delete(event.pointerId) || pointers.size > 0) return;
-      button.classList.remove('held');
-      // The touch that started a run was the page's, its release too.
-      if (!startedARun && shows !== 'loading') answered(_wobblixButton(0, code), null);
-      startedARun = false;
-    };
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();
-      if (shows === 'loading' || shows === 'broken') return;
-      sound.unlock();
-      button.setPointerCapture(event.pointerId);
-      pointers.add(event.pointerId);
-      if (pointers.size > 1) return;
-      button.classList.add('held');
-      const answer = _wobblixButton(1, code);
-      startedARun = answer === Answer.takenNewRun;
-      answered(answer, null);
-    });
-    button.addEventListener('pointerup', release);
-    button.addEventListener('pointercancel', release);
-    button.addEventListener('lostpointercapture', release);
-    button.addEventListener('contextmenu', (event) => event.preventDefault());
-  }
-
-  // The buttons show by themselves where the pointer is a finger; the toggle
-  // shows or hides them anywhere, and the page remembers the choice.
-  function setupButtons() {
-    let stored = null;
-    try {
-      stored = localStorage.getItem(kButtonsKey);
-    } catch (e) {
-      stored = null;
-    }
-    const coarse = matchMedia('(pointer: coarse)').matches;
-    const shown = stored === null ? coarse : stored === 'shown';
-    const apply = (on) => {
-      body.classList.toggle('touch', on);
-      toggle.setAttribute('aria-pressed', on ? 'true' : 'false');
-      toggle.title = on ? 'Hide the touch buttons' : 'Show the touch buttons';
-      layout();
-    };
-    apply(shown);
-    toggle.addEventListener('click', () => {
-      const on = !body.classList.contains('touch');
-      apply(on);
-      try {
-        localStorage.setItem(kButtonsKey, on ? 'shown' : 'hidden');
-      } catch (e) {
-        // The choice lasts for this visit only.
-      }
-      toggle.blur();
-    });
-    holdButton(document.getElementById('left'));
-    holdButton(document.getElementById('right'));
-  }
-
   function listen() {
-    addEventListener('keydown', (event) => onKey(event, true));
-    addEventListener('keyup', (event) => onKey(event, false));
-    addEventListener('pointerdown', onPointerDown);
-    addEventListener('pointermove', () => message(Msg.pointerMove));
-    addEventListener('pointerup', (event) => { if (event.button === 0) message(Msg.stylusUp); });
-    addEventListener('wheel', () => message(Msg.wheel), { passive: true });
-    addEventListener('focus', () => message(Msg.setFocus));
-    addEventListener('blur', () => message(Msg.killFocus));
-    addEventListener('resize', () => { layout(); message(Msg.size); });
-    picture.addEventListener('contextmenu', (event) => event.preventDefault());
     // A replay file dropped anywhere on the page is watched.
     const files = (event) => event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
     addEventListener('dragover', (event) => {
@@ -474,25 +283,14 @@ Module.page = (() => {
       const file = event.dataTransfer.files[0];
       if (file) Module.watch.fromFile(file);
     });
-    veil.addEventListener('contextmenu', (event) => event.preventDefault());
     // Leaving the page ends the program the way a tap does, so a running game
     // is recorded and saved.
     addEventListener('pagehide', () => { if (shows === 'playing' || shows === 'paused') _wobblixLeave(); });
   }
 
-  function keyUsages() {
-    const map = new Map();
-    for (let i = 0; i < _wobblixKeyPlaceCount(); ++i) {
-      const code = _wobblixKeyPlaceCode(i);
-      if (code) map.set(UTF8ToString(code), _wobblixKeyPlaceUsage(i));
-    }
-    return map;
-  }
-
   function begin() {
-    usages = keyUsages();
     setIcon();
-    setupButtons();
+    Module.input.start();
     followResolution();
     listen();
     sound.decode();
@@ -504,7 +302,7 @@ Module.page = (() => {
         shows: () => shows,
         screenState: () => _wobblixScreenState(),
         picture: () => picture.toDataURL('image/png'),
-        sounds: () => log.sounds.splice(0),
+        sounds: () => sound.played.splice(0),
         decodedSounds: () => sound.buffers.filter(Boolean).length,
         saves: () => ({ saves: log.saves, failed: log.failedSaves }),
         ownTicks: () => clock.ticks,
@@ -533,6 +331,8 @@ Module.page = (() => {
     show: (which) => showState(typeof which === 'number' ? Shows[which] : which),
     refuse: (text) => showState('refused', text),
     layout,
+    shows: () => shows,
+    newRun,
     // The list of replays is open: a game being played pauses, and plays on
     // when it closes if the list paused it.
     hold(on) {

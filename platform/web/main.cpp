@@ -1,5 +1,5 @@
-// wobblix in a web page: the core below, the page above. glue.js turns the
-// page's events into the calls exported here, one message at a time, and
+// wobblix in a web page: the core below, the page above. input.js turns the
+// page's events into the calls exported here, one message at a time; glue.js
 // carries out what this file asks of the page (the jsXxx functions).
 //
 // [SECTION] State      everything the host holds for the run
