@@ -55,7 +55,8 @@ struct Host {
     // desktop host: no display), and the program ends.
     bool (*registerWindowClass)();
     // After initGameState has loaded the best scores: makes the one window,
-    // titled "Wobblix V3.1", 240 x 296, still hidden. False when there is none.
+    // with the game's title (kWindowTitle), 240 x 296, still hidden. False
+    // when there is none.
     bool (*createWindow)();
     // Right after createWindow: answers exactly 1 when the window is real.
     int (*checkWindow)();

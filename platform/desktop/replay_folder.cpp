@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/file_writes.h"
 #include "platform/desktop/replay_recorder.h"
 #include "platform/desktop/xdg_dirs.h"
-#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/file_writes.h"
 #include "platform/desktop/replay_folder.h"
-#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 

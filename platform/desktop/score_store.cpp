@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/desktop/file_writes.h"
 #include "platform/desktop/xdg_dirs.h"
-#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 

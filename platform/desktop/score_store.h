@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_compiler/file_writes.h"
+#include "platform/desktop/file_writes.h"
 
 class ScoreStore {
 public:

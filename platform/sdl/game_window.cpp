@@ -46,7 +46,7 @@ bool GameWindow::create(const PresenterChoice& choice)
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = controls_.openingScale(initialScale(usable.w, usable.h, 0));
     const Uint32 full = controls_.settings().fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    window_ = SDL_CreateWindow("Wobblix V3.1", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth * scale,
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth * scale,
                                kWindowHeight * scale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | full);
     if (!window_) {

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "platform/desktop/host_keys.h"
-#include "replay/player.h"
 #include "platform/sdl/keymap.h"
+#include "replay/player.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -34,9 +36,8 @@ void showState()
     pb.shown = now;
     // Plain ASCII: SDL gives up on the window manager's title for anything
     // else unless the process has a UTF-8 locale.
-    static const char* const kTitles[] = {"", "Wobblix V3.1 - replay", "Wobblix V3.1 - replay, paused",
-                                          "Wobblix V3.1 - replay over"};
-    pb.hooks.setTitle(kTitles[static_cast<int>(now)]);
+    static const char* const kStates[] = {"", " - replay", " - replay, paused", " - replay over"};
+    pb.hooks.setTitle((std::string(kWindowTitle) + kStates[static_cast<int>(now)]).c_str());
     if (now == Shown::Over && !pb.reported) {
         pb.reported = true;
         if (pb.player.failed())

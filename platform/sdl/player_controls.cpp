@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kTitle = "Wobblix V3.1";
-
 // The picture's rows of the window where each label is centred.
 constexpr int kPausedRow = kWindowHeight / 2;
 constexpr int kVolumeRow = kWindowHeight - 40;
@@ -208,10 +206,10 @@ void PlayerControls::screenshot(uint64_t nowUs)
     int scale = w / kWindowWidth < h / kWindowHeight ? w / kWindowWidth : h / kWindowHeight;
     std::string path, error;
     if (saveScreenshot(image_, lookup_, scale, path, error)) {
-        showTitle(std::string(kTitle) + " - screenshot saved: " + shortPath(path), nowUs);
+        showTitle(std::string(kWindowTitle) + " - screenshot saved: " + shortPath(path), nowUs);
     } else {
         std::fprintf(stderr, "wobblix: no screenshot: %s\n", error.c_str());
-        showTitle(std::string(kTitle) + " - no screenshot: " + error, nowUs);
+        showTitle(std::string(kWindowTitle) + " - no screenshot: " + error, nowUs);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/desktop/host_keys.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/settings.h"
+#include "shell/window.h"
 
 class SoundChannel;
 
@@ -108,6 +109,6 @@ private:
     bool focusEverGained_ = false;
     uint64_t volumeUntilUs_ = 0;
     uint64_t titleUntilUs_ = 0;
-    std::string title_ = "Wobblix V3.1";  // what a passing note gives way to
+    std::string title_ = kWindowTitle;  // what a passing note gives way to
     bool saveFailedSaid_ = false;
 };

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/desktop/file_writes.h"
+#include "platform/desktop/png_io.h"
 #include "platform/desktop/xdg_dirs.h"
 #include "shell/window.h"
-#include "tools/asset_compiler/file_writes.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace {
 

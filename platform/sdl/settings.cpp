@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/file_writes.h"
 #include "platform/desktop/small_file.h"
 #include "platform/desktop/xdg_dirs.h"
-#include "tools/asset_compiler/file_writes.h"
 
 namespace {
 

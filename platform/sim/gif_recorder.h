@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/asset_compiler/output_file.h"
+#include "platform/desktop/output_file.h"
 #include "shell/window.h"
 
 struct GifFileType;

@@ -107,7 +107,7 @@ void outOfMemory()
     std::exit(2);
 }
 
-constexpr const char* kVersion = "wobblix-sim 3.1.0";
+constexpr const char* kVersion = "wobblix-sim " WOBBLIX_VERSION;
 
 [[noreturn]] void usageError(const std::string& what)
 {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/desktop/png_io.h"
 #include "platform/sim/gif_recorder.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 

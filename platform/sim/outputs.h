@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/desktop/output_file.h"
 #include "platform/sim/state.h"
 #include "replay/script.h"
-#include "tools/asset_compiler/output_file.h"
 
 class GifRecorder;
 

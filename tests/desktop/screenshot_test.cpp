@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/png_io.h"
 #include "platform/sdl/screenshot.h"
 #include "shell/window.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/asset_compiler/png_io.h"
+#include "platform/desktop/png_io.h"
 
 namespace composer {
 

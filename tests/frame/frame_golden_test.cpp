@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/desktop/png_io.h"
 #include "tests/frame/frame_composer.h"
 #include "tests/support/run_process.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

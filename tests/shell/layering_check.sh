@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The rooms of the product code include only the rooms below them:
 #   platform/* (hosts) -> replay -> shell -> render -> game -> seam
-# and the core cannot reach a desktop library's headers at all.
+# and the core cannot reach a desktop library's headers at all. The tools sit
+# above the product, and the tests and benchmarks above them: they may use
+# product code, and nothing of the product may include them.
 # Usage: layering_check.sh SOURCE_DIR CXX
 set -uo pipefail
 src=$1
@@ -10,11 +12,12 @@ failed=0
 
 rank() {
   case $1 in
-    seam) echo 0 ;; game) echo 1 ;; render) echo 2 ;; shell) echo 3 ;; replay) echo 4 ;; platform) echo 5 ;; *) echo -1 ;;
+    seam) echo 0 ;; game) echo 1 ;; render) echo 2 ;; shell) echo 3 ;; replay) echo 4 ;; platform) echo 5 ;;
+    tools) echo 6 ;; tests | bench) echo 7 ;; *) echo -1 ;;
   esac
 }
 
-for room in seam game render shell replay platform; do
+for room in seam game render shell replay platform tools bench; do
   mine=$(rank "$room")
   while IFS= read -r -d '' file; do
     while IFS= read -r target; do

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/png_io.h"
 #include "render/back_buffer.h"
 #include "tests/support/run_process.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/desktop/png_io.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
 #include "tests/support/run_process.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 

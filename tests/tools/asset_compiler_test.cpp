@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/desktop/png_io.h"
 #include "tests/support/run_process.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/desktop/png_io.h"
 #include "render/palette.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace art {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/png_io.h"
 #include "render/assets.h"
 #include "render/palette.h"
 #include "tools/asset_compiler/asset_paths.h"
-#include "tools/asset_compiler/png_io.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_compiler/png_io.h"
+#include "platform/desktop/png_io.h"
 
 int main(int argc, char** argv)
 {

@@ -9,8 +9,8 @@
 //   output by /dev/stdout): written in place, as a shell redirection would;
 // - a folder: refused.
 //
-// Shared by every program that writes a picture or a file of its own: the
-// asset compiler, the art tools and wobblix-sim.
+// Shared by every program that writes a picture or a file of its own:
+// wobblix-sim, the asset compiler and the art tools.
 #pragma once
 
 #include <cstddef>

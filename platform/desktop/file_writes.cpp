@@ -1,4 +1,4 @@
-#include "tools/asset_compiler/file_writes.h"
+#include "platform/desktop/file_writes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

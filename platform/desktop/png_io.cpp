@@ -1,4 +1,4 @@
-#include "tools/asset_compiler/png_io.h"
+#include "platform/desktop/png_io.h"
 
 #include <png.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/desktop/output_file.h"
 #include "render/palette.h"
-#include "tools/asset_compiler/output_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Reading and writing the game's indexed PNG files, shared by the build tools
-// and the headless host.
+// Reading and writing the game's indexed PNG files, shared by the hosts and
+// the build tools.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/asset_compiler/output_file.h"
+#include "platform/desktop/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/asset_compiler/file_writes.h"
+#include "platform/desktop/file_writes.h"
 
 namespace {
 
