@@ -54,6 +54,7 @@ Module.page = (() => {
     ended: 'Wobblix has ended \u2014 click or press a key to play again',
     elsewhere: 'Wobblix is already running in another tab',
     broken: 'Wobblix cannot run in this browser',
+    fetching: 'Loading the replay\u2026',
   };
 
   function showState(name, text) {

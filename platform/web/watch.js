@@ -77,7 +77,7 @@ Module.watch = (() => {
     body.classList.add('watching');
     body.classList.toggle('embedded', framed);
     Module.page.leavePlay();
-    Module.page.show('watching');
+    Module.page.show('fetching');
     Module.page.layout();
   }
 

@@ -3,7 +3,6 @@
 // cannot read are the faults that matter.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "platform/board/board_static.h"
 #include "platform/board/site_files.h"
+#include "tests/support/gunzip.h"
 
 namespace fs = std::filesystem;
 
@@ -34,25 +34,6 @@ public:
 private:
     fs::path root_;
 };
-
-std::string gunzip(std::string_view packed)
-{
-    z_stream z{};
-    inflateInit2(&z, 15 + 16);
-    std::string out;
-    char buffer[4096];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    z.avail_in = static_cast<uInt>(packed.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-    }
-    inflateEnd(&z);
-    return status == Z_STREAM_END ? out : "<not gzip>";
-}
 
 std::string page(int n)
 {

@@ -3,7 +3,6 @@
 // folder or a redirect that drops the replay are what a browser would meet.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <string>
@@ -11,27 +10,9 @@
 
 #include "platform/board/board_static.h"
 #include "platform/board/site_routes.h"
+#include "tests/support/gunzip.h"
 
 namespace {
-
-std::string gunzip(const std::string& packed)
-{
-    z_stream z{};
-    inflateInit2(&z, 15 + 16);
-    std::string out;
-    char buffer[4096];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    z.avail_in = static_cast<uInt>(packed.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-    }
-    inflateEnd(&z);
-    return status == Z_STREAM_END ? out : "<not gzip>";
-}
 
 std::string repeated(const std::string& text, int times)
 {

@@ -6,7 +6,7 @@
 //
 // Run by run.sh, which builds the site and installs playwright-core; the
 // environment names the site, the sim, a work folder and the browser.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -14,6 +14,7 @@ import { pathToFileURL } from 'node:url';
 
 const site = process.env.WOBBLIX_SITE;
 const sim = process.env.WOBBLIX_SIM;
+const boardProgram = process.env.WOBBLIX_BOARD || '';
 const work = process.env.WOBBLIX_WORK;
 const axeSource = fs.readFileSync(process.env.WOBBLIX_AXE, 'utf8');
 const { chromium } = await import(pathToFileURL(path.join(process.env.WOBBLIX_PLAYWRIGHT, 'index.mjs')));
@@ -425,7 +426,8 @@ await check('on a phone: two buttons below the picture are the application butto
 function cutAt(text, at) {
   const out = [];
   let ticks = 0;
-  const total = Number(/check ticks (\d+)/.exec(text)[1]);
+  const total = text.split('\n').map((line) => line.trim().split(/\s+/))
+    .filter(([word]) => ['tick', 'nodc', 'busy'].includes(word)).reduce((sum, [, count]) => sum + Number(count || 1), 0);
   for (const line of text.split('\n')) {
     const [word, count] = line.trim().split(/\s+/);
     if (ticks >= at && at < total && ['tick', 'nodc', 'busy', 'msg', 'down', 'up', 'press', 'tap', 'close', 'destroy'].includes(word)) break;
@@ -568,6 +570,67 @@ await check('a replay the browser cannot store costs one quiet line, and the gam
   expectEqual(warnings.filter((w) => w.includes('replay')).length, 1, 'the lines about the replay');
   expect(recorded !== '', 'no recording to go on with');
 });
+
+// A real board, serving this site at /play/: what the page posts must
+// become an entry whose game is the one the sim finds in the replay.
+async function startBoard() {
+  const child = spawn(boardProgram, ['serve', '--listen', '127.0.0.1:0', '--db', `sqlite:${path.join(work, 'board.sqlite')}`,
+    '--posts-per-minute', '0', '--site', site], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  const port = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the board did not start: ${log}`)), 10000);
+    child.stderr.on('data', (part) => {
+      log += part;
+      const found = /listening on 127\.0\.0\.1:(\d+)/.exec(log);
+      if (found) {
+        clearTimeout(timer);
+        resolve(Number(found[1]));
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`the board ended with ${code}: ${log}`)));
+  });
+  return { origin: `http://127.0.0.1:${port}`, close: async () => { child.kill('SIGTERM'); } };
+}
+
+if (boardProgram) {
+  await check('a game played by keys and posted to a real board is on it with the sim\'s score, and its watch page plays it', async () => {
+    const board = closesAfter(await startBoard());
+    const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+    const page = watch(await context.newPage(), 'board\'s game tab');
+    await page.goto(`${board.origin}/play/?test`);
+    await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+    await scripted(page)([...toAGame, ['press', 'right'], ['tick', 25], ['press', 'left'], ['tick', 2700]]);
+    await page.locator('#post').waitFor({ state: 'visible' });
+    const offered = Number(/(\d{5})$/.exec(await page.locator('#offer-title').innerText())[1]);
+    await page.locator('#post-name').fill('Keys <i>& co');
+    await page.locator('#post').click();
+    await page.locator('#post-result a').waitFor();
+    const link = await page.locator('#post-result a').getAttribute('href');
+    const id = /^\/runs\/([A-Za-z0-9_-]+)$/.exec(link)[1];
+    const answer = await (await fetch(`${board.origin}/api/runs/${id}`)).json();
+    expectEqual(answer.name, 'Keys <i>& co', 'the name on the board');
+    const posted = await (await fetch(`${board.origin}/runs/${id}.wob`)).text();
+    expect((await page.evaluate(() => window.wobblixTest.replay())).startsWith(posted), 'the board holds another replay');
+    const file = path.join(work, 'posted.wob');
+    fs.writeFileSync(file, posted);
+    const verdict = spawnSync(sim, ['--replay', file], { encoding: 'utf8' });
+    expect(verdict.status === 0, `wobblix-sim --replay refused what was posted: ${verdict.stderr}`);
+    const [, score, level, endTick] = /^game type 1, classic well: score (\d+), level (\d+), ended at tick (\d+)\n$/.exec(verdict.stdout);
+    expectEqual(answer.games.map((g) => [g.type, g.well, g.score, g.level, g.endTick]), [[1, 'classic', Number(score), Number(level), Number(endTick)]], 'the board\'s game');
+    expectEqual(Number(score), offered, 'the score the page offered to post');
+    expectEqual(await page.locator('#post-result').innerText(), `Posted: game 1, classic well, ${score.padStart(5, '0')} \u2014 1st of 1. Watch it on the board`, 'the answer');
+
+    // The board's watch page frames the player, which plays what was posted.
+    await page.locator('#post-result a').click();
+    await page.waitForURL(`${board.origin}/runs/${id}`);
+    const frame = page.frames().find((f) => f.url().includes('/play/'));
+    expect(frame, 'the watch page has no player');
+    await frame.waitForFunction(() => window.wobblixWatch && window.wobblixWatch.loaded());
+    await frame.evaluate(() => window.wobblixWatch.pause());
+    for (const tick of [400, Number(endTick), 120])
+      await expectShotAt(frame, posted, await frame.evaluate((n) => window.wobblixWatch.seek(n), tick), 'board');
+  });
+}
 
 // quiet: the page is meant to fail a request, which the browser logs as an error.
 await check('on a board, a new best offers to post the game; nothing goes before the click; the answer links to the run', async () => {

@@ -4,7 +4,8 @@
 # package-lock.json, installed into the build folder here, never during the
 # site's build).
 #
-# usage: run.sh BUILD_DIR WOBBLIX_SIM ASSET_COMPILER
+# usage: run.sh BUILD_DIR WOBBLIX_SIM ASSET_COMPILER [WOBBLIX_BOARD]
+# With the board, a game is posted to a real one that serves the site.
 # Exits 77 (skipped) only when a tool from outside the project is missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +13,7 @@ root=$(cd "$here/../.." && pwd)
 build=$1
 sim=$2
 compiler=$3
+board=${4:-}
 
 skip() { echo "SKIP: $*"; exit 77; }
 
@@ -31,7 +33,7 @@ driver=$build/web-test
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "-- driving the site in $(chromium --version 2>/dev/null)"
-WOBBLIX_SITE=$web/site WOBBLIX_SIM=$sim WOBBLIX_WORK=$work WOBBLIX_CHROMIUM=$(command -v chromium) \
+WOBBLIX_SITE=$web/site WOBBLIX_SIM=$sim WOBBLIX_BOARD=$board WOBBLIX_WORK=$work WOBBLIX_CHROMIUM=$(command -v chromium) \
   WOBBLIX_PLAYWRIGHT=$driver/node_modules/playwright-core WOBBLIX_AXE=$driver/node_modules/axe-core/axe.min.js \
   node "$here/browser_test.mjs"
 status=$?
