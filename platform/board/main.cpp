@@ -16,9 +16,6 @@
 #include "platform/board/verifier.h"
 #include "platform/desktop/xdg_dirs.h"
 
-#ifndef WOBBLIX_VERSION
-#define WOBBLIX_VERSION "0"
-#endif
 // Where the install put the game's web build, when the build had one.
 #ifndef WOBBLIX_BOARD_SITE
 #define WOBBLIX_BOARD_SITE ""

@@ -73,8 +73,12 @@ void configure(httplib::Server& server, const ServeOptions& options)
         setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
     });
     // A client that asks before sending a huge body is told no at once.
-    server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response&) {
-        return req.has_header("Transfer-Encoding") ? 411 : tooLarge(req) ? 413 : 100;
+    server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+        const int status = req.has_header("Transfer-Encoding") ? 411 : tooLarge(req) ? 413 : 100;
+        // Kept for the log line, which the library writes with this answer.
+        if (status != 100)
+            res.status = status;
+        return status;
     });
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         requestStart = std::chrono::steady_clock::now();
