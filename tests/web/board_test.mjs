@@ -9,6 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { check, closesAfter, expect, expectEqual, results } from './checks.mjs';
 
 const origin = process.env.WOBBLIX_BOARD_URL;
 const hasGame = process.env.WOBBLIX_HAS_GAME !== '0';
@@ -44,33 +45,6 @@ function board(mode) {
   return runs.filter((r) => r.mode === mode).sort((a, b) => b.score - a.score || runs.indexOf(a) - runs.indexOf(b));
 }
 
-// --- A tiny runner -------------------------------------------------------------
-
-const results = [];
-let scoped = [];
-async function check(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    results.push(false);
-    console.log(`not ok - ${name}\n    ${String(error.stack || error).replace(/\n/g, '\n    ')}`);
-  } finally {
-    for (const closing of scoped) await closing.close().catch(() => {});
-    scoped = [];
-  }
-}
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
-
-function expectEqual(actual, expected, what) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected))
-    throw new Error(`${what}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
-}
-
 const browser = await chromium.launch({ executablePath: process.env.WOBBLIX_CHROMIUM });
 const problems = [];
 
@@ -85,7 +59,7 @@ async function visit(url, { width = 1280, height = 900, mobile = false, refused 
     isMobile: mobile,
     hasTouch: mobile,
   });
-  scoped.push(context);
+  closesAfter(context);
   const page = await context.newPage();
   page.on('console', (message) => {
     if (message.type() !== 'error') return;
@@ -227,7 +201,7 @@ await check('the pages fit a 360 px phone without sideways scrolling', async () 
 // game in the player too; and a second visit, whose answers are 304s.
 async function weigh(url) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  scoped.push(context);
+  closesAfter(context);
   const page = await context.newPage();
   let bytes = 0;
   let count = 0;

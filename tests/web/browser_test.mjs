@@ -11,6 +11,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { check, closesAfter, expect, expectEqual, results } from './checks.mjs';
 
 const site = process.env.WOBBLIX_SITE;
 const sim = process.env.WOBBLIX_SIM;
@@ -21,39 +22,6 @@ const { chromium } = await import(pathToFileURL(path.join(process.env.WOBBLIX_PL
 
 const kScoreKey = 'wobblix/Wobblix.dat';
 const kPlaying = 5;
-
-// --- A tiny runner -------------------------------------------------------------
-
-const results = [];
-let scoped = [];
-// Pages opened by scopedPage() close when their check ends, passed or not.
-async function check(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    results.push(false);
-    console.log(`not ok - ${name}\n    ${String(error.stack || error).replace(/\n/g, '\n    ')}`);
-  } finally {
-    for (const closing of scoped) await closing.close().catch(() => {});
-    scoped = [];
-  }
-}
-
-function closesAfter(thing) {
-  scoped.push(thing);
-  return thing;
-}
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
-
-function expectEqual(actual, expected, what) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected))
-    throw new Error(`${what}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
-}
 
 // --- The site, served from this machine ------------------------------------------
 
