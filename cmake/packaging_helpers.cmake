@@ -60,3 +60,14 @@ function(wobblix_add_manuals target out section)
   add_custom_target(${target} ALL DEPENDS ${man_files})
   install(FILES ${man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${arg_COMPONENT})
 endfunction()
+
+# wobblix_add_changelog(TARGET CHANGELOG OUT): CHANGELOG gzipped as Debian
+# wants it (no name, no time inside) into OUT/changelog.gz.
+function(wobblix_add_changelog target changelog out)
+  add_custom_command(
+    OUTPUT ${out}/changelog.gz
+    COMMAND sh -c "'${WOBBLIX_GZIP}' -9n < '${changelog}' > '${out}/changelog.gz'"
+    DEPENDS ${changelog}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${out}/changelog.gz)
+endfunction()

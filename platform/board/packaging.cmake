@@ -18,12 +18,7 @@ install(CODE "
 " COMPONENT board)
 install(FILES ${out}/wobblix-board.service DESTINATION lib/systemd/system COMPONENT board)
 
-add_custom_command(
-  OUTPUT ${out}/changelog.gz
-  COMMAND sh -c "'${WOBBLIX_GZIP}' -9n < '${data}/changelog' > '${out}/changelog.gz'"
-  DEPENDS ${data}/changelog
-  VERBATIM)
-add_custom_target(wobblix_board_changelog ALL DEPENDS ${out}/changelog.gz)
+wobblix_add_changelog(wobblix_board_changelog ${data}/changelog ${out})
 install(FILES ${PROJECT_SOURCE_DIR}/platform/sdl/data/copyright ${out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wobblix-board COMPONENT board)
 

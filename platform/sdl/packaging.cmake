@@ -66,12 +66,7 @@ install(FILES ${shot_files} DESTINATION ${WOBBLIX_DATA_INSTALL_DIR}/screenshots)
 # --- Manual pages, copyright, changelog ----------------------------------------------
 wobblix_add_manuals(wobblix_manuals ${out} 6 wobblix wobblix-sim)
 
-add_custom_command(
-  OUTPUT ${out}/changelog.gz
-  COMMAND sh -c "'${WOBBLIX_GZIP}' -9n < '${data}/changelog' > '${out}/changelog.gz'"
-  DEPENDS ${data}/changelog
-  VERBATIM)
-add_custom_target(wobblix_changelog ALL DEPENDS ${out}/changelog.gz)
+wobblix_add_changelog(wobblix_changelog ${data}/changelog ${out})
 install(FILES ${data}/copyright ${out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # --- The Debian package -------------------------------------------------------------
