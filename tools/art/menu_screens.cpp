@@ -210,7 +210,7 @@ void hints(Image& p, const std::string& a, const std::string& b)
     triangle(p, 219, 267 + lb.h / 2, 1, cubeIndex(5, 5, 0), cubeIndex(2, 1, 0));
 }
 
-void optionHeader(Image& p, int x0, int y0, char digit, const std::string& name, const std::string& sub)
+void optionHeader(Image& p, int x0, int y0, char digit, const std::string& name, const std::string& sub, int subTop)
 {
     // Number badge.
     Image badge(p.w, p.h);
@@ -221,22 +221,23 @@ void optionHeader(Image& p, int x0, int y0, char digit, const std::string& name,
     Image d = sources.textFont->mask(std::string(1, digit), 14, true);
     blit(p, styleText(d, flat(cubeIndex(2, 0, 0)), 0, 0, 0, 0, 0), x0 + 12 - d.w / 2 - 1, y0 + 12 - d.h / 2 - 1);
     blit(p, label(name, 13, kWhite, kBlack), x0 + 28, y0 + 2);
-    blit(p, label(sub, 10, cubeIndex(4, 4, 5), kBlack), x0 + 28, y0 + 18);
+    blit(p, label(sub, 10, cubeIndex(4, 4, 5), kBlack), x0 + 28, y0 + subTop);
 }
 
 // A menu of two options, each on a panel under its numbered heading, and the
 // keys that choose them at the foot. The words are `key`_question, `key`_1,
 // `key`_1_sub, `key`_hint_1 and so on; each option's pictures go on its
 // panel afterwards.
-Image twoOptionMenu(const std::string& key, uint8_t secondFace, uint8_t secondRim)
+// subTop: where the second line of each option starts below its header.
+Image twoOptionMenu(const std::string& key, uint8_t secondFace, uint8_t secondRim, int subTop = 18)
 {
     Image p = blackPicture();
     menuFrame(p);
     centred(p, label(word(key + "_question"), 13, cubeIndex(5, 5, 3), kBlack), 120, 80);
     optionPanel(p, 12, 98, 227, 170, cubeIndex(1, 1, 3), cubeIndex(2, 2, 5));
-    optionHeader(p, 18, 103, '1', word(key + "_1"), word(key + "_1_sub"));
+    optionHeader(p, 18, 103, '1', word(key + "_1"), word(key + "_1_sub"), subTop);
     optionPanel(p, 12, 176, 227, 246, secondFace, secondRim);
-    optionHeader(p, 18, 181, '2', word(key + "_2"), word(key + "_2_sub"));
+    optionHeader(p, 18, 181, '2', word(key + "_2"), word(key + "_2_sub"), subTop);
     hints(p, word(key + "_hint_1"), word(key + "_hint_2"));
     return p;
 }
@@ -311,13 +312,15 @@ Image title()
 
 Image gameTypeMenu()
 {
-    Image p = twoOptionMenu("type", cubeIndex(1, 1, 3), cubeIndex(2, 2, 5));
+    // The second lines sit higher and the creatures lower than on the other
+    // menus, so that no antenna touches the words above it.
+    Image p = twoOptionMenu("type", cubeIndex(1, 1, 3), cubeIndex(2, 2, 5), 16);
     for (int i = 0; i < 4; ++i)
-        blit(p, creatureSprite(i), 60 + i * 30, 132 - (i % 2) * 2);
-    blit(p, creatureSprite(4), 60, 208);
+        blit(p, creatureSprite(i), 60 + i * 30, 134 - (i % 2));
+    blit(p, creatureSprite(4), 60, 210);
     for (int i = 0; i < 3; ++i) {
         Image qm = labelGrad("?", 26, {cubeIndex(5, 5, 2), cubeIndex(5, 3, 0)}, cubeIndex(1, 0, 1), 1, 0);
-        blit(p, qm, 96 + i * 30, 210 - (i % 2) * 3);
+        blit(p, qm, 96 + i * 30, 212 - (i % 2) * 2);
     }
     return p;
 }
