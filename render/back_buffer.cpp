@@ -14,6 +14,11 @@ constexpr int kPictureCopyBytes = 64800;  // buffer rows 0..269
 constexpr int kPictureCopyFrom = 69600;
 constexpr int kBackdropCopyBytes = 63120;  // buffer rows 7..269
 constexpr int kBackdropCopyFrom = 63360;
+constexpr int kBackdropFirstRow = kBufferHeight - (kCopyStart + kBackdropCopyBytes) / kBufferWidth;  // 7
+constexpr int kBackdropLastRow = kBufferHeight - 1 - kCopyStart / kBufferWidth;                      // 269
+constexpr int kWellLeft = 8;
+constexpr int kWellColumns = 7;
+constexpr int kWellRight = kWellLeft + kWellColumns * kSpriteWidth;  // 176
 
 struct PaletteTable {
     Rgb colours[kPaletteSize];
@@ -204,6 +209,76 @@ void drawNarrow(const uint8_t* sprite, const Ink ink, uint8_t* row)
     }
 }
 
+// A creature with its eyes or bubble is one composed sprite; null where the
+// pair is not one the catalogue composes.
+const Ink* cellInk(const CellSprite& s)
+{
+    if (s.top < 0)
+        return s.id < kSpriteCount ? &catalogueInk(s.id) : nullptr;
+    const int b = s.id - YellowCreature, t = s.top - EyesUp;
+    return b >= 0 && b < kBodies && t >= 0 && t < kTops ? &kComposed.ink[b][t] : nullptr;
+}
+
+// The catalogue's backdrops laid out as the buffer is, one at a time, so that
+// the cell pass can lay a sprite and the backdrop under it in one write. Only
+// the catalogue's own pictures are kept: they never change under their
+// address.
+uint8_t backdropImage[kBufferBytes];
+const uint8_t* backdropImageOf = nullptr;
+
+const uint8_t* backdropInBufferOrder(const uint8_t* backdrop)
+{
+    if (backdrop == backdropImageOf)
+        return backdropImage;
+    bool catalogue = false;
+    for (int id = PlayfieldBackdrop; id <= ChristmasBackdrop; ++id)
+        catalogue = catalogue || backdrop == picture(id);
+    if (!catalogue)
+        return nullptr;
+    kernels->copyReversed(backdropImage + kCopyStart, backdrop + kBackdropCopyFrom, kBackdropCopyBytes);
+    backdropImageOf = backdrop;
+    return backdropImage;
+}
+
+template <int Bytes>
+[[gnu::always_inline]] inline void copyFromImage(const uint8_t* image, uint8_t* at)
+{
+    __builtin_memcpy(at, image + (at - backBuffer), Bytes);
+}
+
+void mergeSpriteRows(const Ink& ink, int x, int y, int first, int last)
+{
+    if (first > last)
+        return;
+    uint8_t* row = rowStart(x, y + first);
+    mergeKernels(row).mergeRows(row, ink.pixels, first, last);
+}
+
+// Whether every sprite is one of the catalogue's, wholly inside, in a column
+// of the well to the right of the one before; `inks` receives their ink.
+bool inWellColumns(const CellSprite* sprites, int count, const Ink** inks)
+{
+    if (count > kWellColumns)
+        return false;
+    int previous = -1;
+    for (int k = 0; k < count; ++k) {
+        const CellSprite& s = sprites[k];
+        inks[k] = nullptr;
+        if (s.id < 0)
+            continue;
+        const Ink* ink = cellInk(s);
+        const int column = (s.x - kWellLeft) / kSpriteWidth;
+        if (ink == nullptr || ink->narrow != 0 || s.x < kWellLeft || (s.x - kWellLeft) % kSpriteWidth != 0 ||
+            column <= previous || column >= kWellColumns)
+            return false;
+        if (ink->first <= ink->last && !inside(s.x, s.y, ink->first, ink->last))
+            return false;
+        inks[k] = ink;
+        previous = column;
+    }
+    return true;
+}
+
 }  // namespace
 
 const Rgb* palette()
@@ -233,10 +308,8 @@ void overlayPicture(const uint8_t* picture)
 
 void drawBackdropRows(const uint8_t* picture, int top, int bottom)
 {
-    constexpr int kFirstRow = kBufferHeight - (kCopyStart + kBackdropCopyBytes) / kBufferWidth;  // 7
-    constexpr int kLastRow = kBufferHeight - 1 - kCopyStart / kBufferWidth;                      // 269
-    top = top < kFirstRow ? kFirstRow : top;
-    bottom = bottom > kLastRow ? kLastRow : bottom;
+    top = top < kBackdropFirstRow ? kBackdropFirstRow : top;
+    bottom = bottom > kBackdropLastRow ? kBackdropLastRow : bottom;
     if (bottom < top)
         return;
     const int start = (kBufferHeight - 1 - bottom) * kBufferWidth;
@@ -270,6 +343,69 @@ void drawCataloguePair(int bodyId, int topId, int x, int y)
         return;
     }
     drawInked(kComposed.ink[b][t], x, y);
+}
+
+void drawCellSprite(const CellSprite& s)
+{
+    if (s.id < 0)
+        return;
+    if (s.top >= 0)
+        drawCataloguePair(s.id, s.top, s.x, s.y);
+    else
+        drawCatalogueSprite(s.id, s.x, s.y);
+}
+
+void drawBackdropBand(const uint8_t* picture, int top, int bottom, const CellSprite* sprites, int count)
+{
+    const int first = top > kBackdropFirstRow ? top : kBackdropFirstRow;
+    const int last = bottom < kBackdropLastRow ? bottom : kBackdropLastRow;
+    const Ink* inks[kWellColumns];
+    const uint8_t* image = first <= last ? backdropInBufferOrder(picture) : nullptr;
+    if (image == nullptr || !inWellColumns(sprites, count, inks)) {
+        drawBackdropRows(picture, top, bottom);
+        for (int k = 0; k < count; ++k)
+            drawCellSprite(sprites[k]);
+        return;
+    }
+    // Each column's band rows that its sprite wrote, with the backdrop under.
+    int writtenFrom[kWellColumns], writtenTo[kWellColumns];
+    for (int c = 0; c < kWellColumns; ++c) {
+        writtenFrom[c] = last + 1;
+        writtenTo[c] = last;
+    }
+    for (int k = 0; k < count; ++k) {
+        const Ink* ink = inks[k];
+        if (ink == nullptr || ink->first > ink->last)
+            continue;
+        const CellSprite& s = sprites[k];
+        // Sprite rows lo .. hi land on the band; the rest go over what is
+        // there already, as they always did.
+        const int lo = first - s.y > ink->first ? first - s.y : ink->first;
+        const int hi = last - s.y < ink->last ? last - s.y : ink->last;
+        mergeSpriteRows(*ink, s.x, s.y, ink->first, (lo <= ink->last ? lo : ink->last + 1) - 1);
+        mergeSpriteRows(*ink, s.x, s.y, (hi >= ink->first ? hi : ink->first - 1) + 1, ink->last);
+        if (lo > hi)
+            continue;
+        uint8_t* row = rowStart(s.x, s.y + lo);
+        kernels->mergeRowsOver(row, image + (row - backBuffer), ink->pixels, lo, hi);
+        const int column = (s.x - kWellLeft) / kSpriteWidth;
+        writtenFrom[column] = s.y + lo;
+        writtenTo[column] = s.y + hi;
+    }
+    // The rest of the band is backdrop. Lower rows come first in the buffer,
+    // so a row's right margin and the left margin of the row above it are one
+    // run of bytes.
+    copyFromImage<kWellLeft>(image, rowStart(0, last));
+    for (int y = last; y > first; --y)
+        copyFromImage<kBufferWidth - kWellRight + kWellLeft>(image, rowStart(kWellRight, y));
+    copyFromImage<kBufferWidth - kWellRight>(image, rowStart(kWellRight, first));
+    for (int c = 0; c < kWellColumns; ++c) {
+        const int x = kWellLeft + c * kSpriteWidth;
+        for (int y = first; y < writtenFrom[c]; ++y)
+            copyFromImage<kSpriteWidth>(image, rowStart(x, y));
+        for (int y = writtenTo[c] + 1; y <= last; ++y)
+            copyFromImage<kSpriteWidth>(image, rowStart(x, y));
+    }
 }
 
 void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns)

@@ -39,6 +39,18 @@ void drawCatalogueSprite(int id, int x, int y);
 // the buffer: a creature with its eyes or its speech bubble.
 void drawCataloguePair(int bodyId, int topId, int x, int y);
 
+// One sprite of the cell pass: catalogue sprite `id`, with catalogue sprite
+// `top` over it when top >= 0 (a creature's eyes or bubble); id < 0 is none.
+struct CellSprite {
+    int id, top, x, y;
+};
+void drawCellSprite(const CellSprite& s);
+// The same bytes as drawBackdropRows(picture, top, bottom) and then
+// drawCellSprite of each sprite in turn. Sprites in the well's columns, left
+// to right, are written once onto the band's backdrop rows with the backdrop
+// under them, instead of after it.
+void drawBackdropBand(const uint8_t* picture, int top, int bottom, const CellSprite* sprites, int count);
+
 // For the copy to a window image of the buffer's width: `rows` rows of
 // `columns` bytes (1 .. 240) from `in` (a row of the buffer, then the rows
 // above it) to `out`, top row first, 240 bytes a row.

@@ -83,6 +83,15 @@ void mergeRowsPlain(uint8_t* row, const uint8_t* sprite, int first, int last)
         mergeRowPlain(row, sprite + r * kSpriteRow);
 }
 
+void mergeRowsOverPlain(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+{
+    for (int r = first; r <= last; ++r, row -= kRowStep, under -= kRowStep) {
+        const uint8_t* from = sprite + r * kSpriteRow;
+        for (int w = 0; w < kSpriteRow; w += 8)
+            store8(row + w, merge8(load8(from + w), load8(under + w)));
+    }
+}
+
 // Rows of a length the compiler knows become a few wide moves each; it
 // expands them with the widest registers of the set it compiles for.
 template <int Columns>
@@ -118,8 +127,15 @@ void copyRowsFlippedPlain(uint8_t* out, const uint8_t* in, int rows, int columns
     copyRowsFlippedBody(out, in, rows, columns);
 }
 
-constexpr BlitKernels kPlain = {"plain",        kSpriteRow,     copyReversedPlain,
-                                overlayReversedPlain, mergeRowsPlain, copyRowsFlippedPlain};
+constexpr BlitKernels kPlain = {
+    .name = "plain",
+    .rowReach = kSpriteRow,
+    .copyReversed = copyReversedPlain,
+    .overlayReversed = overlayReversedPlain,
+    .mergeRows = mergeRowsPlain,
+    .mergeRowsOver = mergeRowsOverPlain,
+    .copyRowsFlipped = copyRowsFlippedPlain,
+};
 
 #if WOBBLIX_VECTOR_BLITS
 
@@ -207,19 +223,20 @@ template <int Width, bool Overlay, bool ByteShuffle = true>
 
 // A 24-byte row as two 16-byte halves that share their middle eight bytes:
 // both read before either is written, so the shared bytes come out the same.
-[[gnu::always_inline]] inline void mergeRow16(uint8_t* row, Bytes16 s0, Bytes16 s1)
+[[gnu::always_inline]] inline void mergeRow16(uint8_t* row, const uint8_t* under, Bytes16 s0, Bytes16 s1)
 {
-    const Bytes16 d0 = merge16(s0, load16(row));
-    const Bytes16 d1 = merge16(s1, load16(row + 8));
+    const Bytes16 d0 = merge16(s0, load16(under));
+    const Bytes16 d1 = merge16(s1, load16(under + 8));
     store16(row, d0);
     store16(row + 8, d1);
 }
 
-[[gnu::always_inline]] inline void mergeRows16(uint8_t* row, const uint8_t* sprite, int first, int last)
+[[gnu::always_inline]] inline void mergeRows16(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first,
+                                               int last)
 {
-    for (int r = first; r <= last; ++r, row -= kRowStep) {
+    for (int r = first; r <= last; ++r, row -= kRowStep, under -= kRowStep) {
         const uint8_t* s = sprite + r * kSpriteRow;
-        mergeRow16(row, load16(s), load16(s + 8));
+        mergeRow16(row, under, load16(s), load16(s + 8));
     }
 }
 
@@ -238,11 +255,23 @@ void overlayReversedVector(uint8_t* out, const uint8_t* last, int count)
 
 void mergeRowsVector(uint8_t* row, const uint8_t* sprite, int first, int last)
 {
-    mergeRows16(row, sprite, first, last);
+    mergeRows16(row, row, sprite, first, last);
 }
 
-constexpr BlitKernels kVector = {"vector",        kSpriteRow,      copyReversedVector,
-                                 overlayReversedVector, mergeRowsVector, copyRowsFlippedPlain};
+void mergeRowsOverVector(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+{
+    mergeRows16(row, under, sprite, first, last);
+}
+
+constexpr BlitKernels kVector = {
+    .name = "vector",
+    .rowReach = kSpriteRow,
+    .copyReversed = copyReversedVector,
+    .overlayReversed = overlayReversedVector,
+    .mergeRows = mergeRowsVector,
+    .mergeRowsOver = mergeRowsOverVector,
+    .copyRowsFlipped = copyRowsFlippedPlain,
+};
 
 #if WOBBLIX_X86_BLITS
 
@@ -261,11 +290,23 @@ WOBBLIX_SSSE3 void overlayReversedSsse3(uint8_t* out, const uint8_t* last, int c
 
 WOBBLIX_SSSE3 void mergeRowsSsse3(uint8_t* row, const uint8_t* sprite, int first, int last)
 {
-    mergeRows16(row, sprite, first, last);
+    mergeRows16(row, row, sprite, first, last);
 }
 
-constexpr BlitKernels kSsse3 = {"ssse3",        kSpriteRow,     copyReversedSsse3,
-                                overlayReversedSsse3, mergeRowsSsse3, copyRowsFlippedPlain};
+WOBBLIX_SSSE3 void mergeRowsOverSsse3(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+{
+    mergeRows16(row, under, sprite, first, last);
+}
+
+constexpr BlitKernels kSsse3 = {
+    .name = "ssse3",
+    .rowReach = kSpriteRow,
+    .copyReversed = copyReversedSsse3,
+    .overlayReversed = overlayReversedSsse3,
+    .mergeRows = mergeRowsSsse3,
+    .mergeRowsOver = mergeRowsOverSsse3,
+    .copyRowsFlipped = copyRowsFlippedPlain,
+};
 
 // With 32-byte registers a sprite row is one step: its 24 bytes and the 8
 // after them, which are masked off, so the 8 buffer bytes after the row are
@@ -291,23 +332,22 @@ constexpr int kLastWideRow = kSpriteHeight - 2;
     return v == 0 ? d : v;
 }
 
-[[gnu::always_inline]] inline WOBBLIX_AVX2 void mergeRow32(uint8_t* row, Bytes32 v)
+[[gnu::always_inline]] inline WOBBLIX_AVX2 void mergeRow32(uint8_t* row, const uint8_t* under, Bytes32 v)
 {
     const Bytes32 first24 = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
                              255, 255, 255, 255, 255, 255, 255, 255, 0,   0,   0,   0,   0,   0,   0,   0};
-    const Bytes32 out = merge32(v & first24, load32(row));
+    const Bytes32 out = merge32(v & first24, load32(under));
     __builtin_memcpy(row, &out, sizeof out);
 }
 
-// Rows first .. last of one sprite; answers where the row after them lands.
-[[gnu::always_inline]] inline WOBBLIX_AVX2 uint8_t* mergeRows32(uint8_t* row, const uint8_t* sprite, int first,
-                                                                int last)
+// Rows first .. last of one sprite.
+[[gnu::always_inline]] inline WOBBLIX_AVX2 void mergeRows32(uint8_t* row, const uint8_t* under, const uint8_t* sprite,
+                                                            int first, int last)
 {
     int r = first;
-    for (; r <= last && r <= kLastWideRow; ++r, row -= kRowStep)
-        mergeRow32(row, load32(sprite + r * kSpriteRow));
-    mergeRows16(row, sprite, r, last);
-    return row - (last + 1 - r) * kRowStep;
+    for (; r <= last && r <= kLastWideRow; ++r, row -= kRowStep, under -= kRowStep)
+        mergeRow32(row, under, load32(sprite + r * kSpriteRow));
+    mergeRows16(row, under, sprite, r, last);
 }
 
 WOBBLIX_AVX2 void copyReversedAvx2(uint8_t* out, const uint8_t* last, int count)
@@ -322,7 +362,12 @@ WOBBLIX_AVX2 void overlayReversedAvx2(uint8_t* out, const uint8_t* last, int cou
 
 WOBBLIX_AVX2 void mergeRowsAvx2(uint8_t* row, const uint8_t* sprite, int first, int last)
 {
-    mergeRows32(row, sprite, first, last);
+    mergeRows32(row, row, sprite, first, last);
+}
+
+WOBBLIX_AVX2 void mergeRowsOverAvx2(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+{
+    mergeRows32(row, under, sprite, first, last);
 }
 
 // The compiler's own expansion of a fixed-size copy stays at 16 bytes a move
@@ -349,7 +394,15 @@ WOBBLIX_AVX2 void copyRowsFlippedAvx2(uint8_t* out, const uint8_t* in, int rows,
     copyRowsFlippedBody(out, in, rows, columns);
 }
 
-constexpr BlitKernels kAvx2 = {"avx2", 32, copyReversedAvx2, overlayReversedAvx2, mergeRowsAvx2, copyRowsFlippedAvx2};
+constexpr BlitKernels kAvx2 = {
+    .name = "avx2",
+    .rowReach = 32,
+    .copyReversed = copyReversedAvx2,
+    .overlayReversed = overlayReversedAvx2,
+    .mergeRows = mergeRowsAvx2,
+    .mergeRowsOver = mergeRowsOverAvx2,
+    .copyRowsFlipped = copyRowsFlippedAvx2,
+};
 
 #undef WOBBLIX_SSSE3
 #undef WOBBLIX_AVX2

@@ -19,6 +19,10 @@ struct BlitKernels {
     // buffer bytes a row; `row` is where sprite row `first` lands, and each
     // later sprite row lands one buffer row higher up, 240 bytes earlier.
     void (*mergeRows)(uint8_t* row, const uint8_t* sprite, int first, int last);
+    // As mergeRows, but each sprite row goes over the bytes at `under` (which
+    // steps as `row` does) instead of the buffer's own. Where the row reach
+    // is 32, the 8 bytes after a row are written with those of `under` too.
+    void (*mergeRowsOver)(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last);
     // `rows` rows of `columns` bytes (1 .. 240) from `in` to `out`: each next
     // row of `out` 240 bytes later, of `in` 240 bytes earlier, so the buffer's
     // bottom-up rows come out top row first.

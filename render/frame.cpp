@@ -87,9 +87,9 @@ int backdropId()
     return PlayfieldBackdrop;
 }
 
-// One cell of the pass: its bob, its sprite and eyes, and a vanishing cell's
+// One cell of the pass: its bob, the sprite it shows, and a vanishing cell's
 // step.
-void drawAndAdvanceCell(int j, int& bubbles)
+CellSprite advanceCell(int j, int& bubbles)
 {
     // The bob clock moves on with every cell drawn, so neighbours bob out
     // of step with each other; that ripple is how the well has always
@@ -99,18 +99,15 @@ void drawAndAdvanceCell(int j, int& bubbles)
     const int x = cellX(j % 7);
     const int y = 19 + 24 * (j / 7) + bob;
     const int32_t code = game.playfield[j];
-    if (isColour(code)) {
-        const int overlay = creatureOverlay(j, code, bubbles);
-        if (overlay >= 0)
-            drawCataloguePair(code, overlay, x, y);
-        else
-            drawCatalogueSprite(code, x, y);
-    } else if (code >= 6 && code <= 254) {
+    if (isColour(code))
+        return CellSprite{code, creatureOverlay(j, code, bubbles), x, y};
+    if (code >= 6 && code <= 254) {
         // Advancing here, cell by cell, is what decides the eyes: each
         // vanishing cell looks the way the clock stands when it is drawn.
         advanceVanishingCell(j);
-        drawCatalogueSprite(vanishOverlay(), x, y);
+        return CellSprite{vanishOverlay(), -1, x, y};
     }
+    return CellSprite{-1, -1, x, y};
 }
 
 }  // namespace
@@ -124,25 +121,26 @@ void drawAndAdvanceCells()
 {
     int bubbles = 0;
     for (int j = 0; j <= 62; ++j)
-        drawAndAdvanceCell(j, bubbles);
+        drawCellSprite(advanceCell(j, bubbles));
 }
 
 void drawBackdropAndCells()
 {
-    // Each row of the well goes onto its band of the backdrop while that band
-    // is still in the cache: the backdrop's rows are copied just before the
-    // first cell that can reach them. No cell reaches below its row's band,
-    // so every pixel still gets the backdrop first and the cells over it in
-    // their order.
+    // Each row of the well goes onto its band of the backdrop, the rows down
+    // to the lowest its cells can reach, and the cells' rows on the band are
+    // written once with the backdrop under them. No cell reaches below its
+    // row's band, so every pixel still gets the backdrop first and the cells
+    // over it in their order.
     const uint8_t* backdrop = picture(backdropId());
     int copied = 0;  // the backdrop is in the buffer down to this row
     int bubbles = 0;
     for (int row = 0; row < 9; ++row) {
         const int reach = 19 + 24 * row + 3 + kSpriteHeight - 1;
-        drawBackdropRows(backdrop, copied + 1, reach);
+        CellSprite cells[7];
+        for (int c = 0; c < 7; ++c)
+            cells[c] = advanceCell(7 * row + c, bubbles);
+        drawBackdropBand(backdrop, copied + 1, reach, cells, 7);
         copied = reach;
-        for (int j = 7 * row; j < 7 * row + 7; ++j)
-            drawAndAdvanceCell(j, bubbles);
     }
     drawBackdropRows(backdrop, copied + 1, kBufferHeight - 1);
 }
