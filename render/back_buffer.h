@@ -23,6 +23,14 @@ inline uint8_t& bufferPixel(int x, int y)
 // Called once at start-up, after the window is made: an all-black buffer.
 void createBackBuffer();
 
+// Whether the drawing calls below (and the text's) write pixels; on unless a
+// host turns it off. A host turns it off once nothing will look at the buffer
+// again: every drawing call then leaves the buffer alone, while the passes
+// that call them still move the clocks and the cells on and start the sounds
+// exactly as they do when drawing.
+void writePixels(bool on);
+bool writingPixels();
+
 void drawPicture(const uint8_t* picture);
 // As drawPicture, but picture bytes of 0 leave the buffer alone.
 void overlayPicture(const uint8_t* picture);
