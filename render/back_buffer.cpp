@@ -215,6 +215,8 @@ const Rgb* palette()
 
 void createBackBuffer()
 {
+    if (!pixelsOn)
+        return;
     std::memset(backBuffer, 0, sizeof backBuffer);
 }
 
