@@ -88,8 +88,8 @@ int backdropId()
 }
 
 // One cell of the pass: its bob, the sprite it shows, and a vanishing cell's
-// step.
-CellSprite advanceCell(int j, int& bubbles)
+// step. Without `drawing` only the steps are taken.
+CellSprite advanceCell(int j, int& bubbles, bool drawing)
 {
     // The bob clock moves on with every cell drawn, so neighbours bob out
     // of step with each other; that ripple is how the well has always
@@ -99,8 +99,12 @@ CellSprite advanceCell(int j, int& bubbles)
     const int x = cellX(j % 7);
     const int y = 19 + 24 * (j / 7) + bob;
     const int32_t code = game.playfield[j];
-    if (isColour(code))
+    if (isColour(code)) {
+        // A creature's eyes and bubble change nothing but its pixels.
+        if (!drawing)
+            return CellSprite{-1, -1, x, y};
         return CellSprite{code, creatureOverlay(j, code, bubbles), x, y};
+    }
     if (code >= 6 && code <= 254) {
         // Advancing here, cell by cell, is what decides the eyes: each
         // vanishing cell looks the way the clock stands when it is drawn.
@@ -119,9 +123,10 @@ void drawFrameBackdrop()
 
 void drawAndAdvanceCells()
 {
+    const bool drawing = writingPixels();
     int bubbles = 0;
     for (int j = 0; j <= 62; ++j)
-        drawCellSprite(advanceCell(j, bubbles));
+        drawCellSprite(advanceCell(j, bubbles, drawing));
 }
 
 void drawBackdropAndCells()
@@ -132,13 +137,14 @@ void drawBackdropAndCells()
     // row's band, so every pixel still gets the backdrop first and the cells
     // over it in their order.
     const uint8_t* backdrop = picture(backdropId());
+    const bool drawing = writingPixels();
     int copied = 0;  // the backdrop is in the buffer down to this row
     int bubbles = 0;
     for (int row = 0; row < 9; ++row) {
         const int reach = 19 + 24 * row + 3 + kSpriteHeight - 1;
         CellSprite cells[7];
         for (int c = 0; c < 7; ++c)
-            cells[c] = advanceCell(7 * row + c, bubbles);
+            cells[c] = advanceCell(7 * row + c, bubbles, drawing);
         drawBackdropBand(backdrop, copied + 1, reach, cells, 7);
         copied = reach;
     }
