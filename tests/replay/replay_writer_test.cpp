@@ -512,4 +512,26 @@ TEST_F(RecordedRun, TheStartUpRemovesOldRunsAndKeepsTheNewOne)
     EXPECT_TRUE(fs::exists(fs::path(settings.folder) / "2026-12-18T16-06-00.wob"));
 }
 
+TEST_F(RecordedRun, ARunStartedAfterTheClockWentBackRecordsIntoAFileThatStays)
+{
+    fs::create_directories(settings.folder);
+    for (int second = 0; second < 25; ++second) {
+        char name[32];
+        std::snprintf(name, sizeof name, "2099-01-01T00-00-%02d.wob", second);
+        writeFileBytes(fs::path(settings.folder) / name, "tick\n");
+    }
+    play.gamesToPlay = 1;
+    ASSERT_EQ(run(), 0);
+    ASSERT_TRUE(fs::exists(writer.path()));
+    const SimRun replayed = replayInSim(file());
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_TRUE(replayed.dump["ended"]) << "the whole run, to its end checks";
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(settings.folder))
+        count += entry.path().extension() == ".wob";
+    EXPECT_EQ(count, 20);
+    EXPECT_FALSE(fs::exists(fs::path(settings.folder) / "2099-01-01T00-00-05.wob"));
+    EXPECT_TRUE(fs::exists(fs::path(settings.folder) / "2099-01-01T00-00-06.wob"));
+}
+
 }  // namespace
