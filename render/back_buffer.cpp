@@ -68,6 +68,7 @@ Ink scanInk(const uint8_t* sprite)
 
 struct InkTable {
     Ink ink[kSpriteCount];
+    Ink marks[kMarkCount];
 };
 
 InkTable scanCatalogue()
@@ -75,6 +76,8 @@ InkTable scanCatalogue()
     InkTable t{};
     for (int i = 0; i < kSpriteCount; ++i)
         t.ink[i] = scanInk(sprite(i));
+    for (int i = 0; i < kMarkCount; ++i)
+        t.marks[i] = scanInk(mark(i));
     return t;
 }
 
@@ -270,6 +273,12 @@ void drawCataloguePair(int bodyId, int topId, int x, int y)
         return;
     }
     drawInked(kComposed.ink[b][t], x, y);
+}
+
+void drawCreatureMark(int colour, int x, int y)
+{
+    if (colour >= 0 && colour < kMarkCount)
+        drawInked(kCatalogueInk.marks[colour], x, y);
 }
 
 void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns)
