@@ -75,6 +75,7 @@ Ink scanInk(const uint8_t* sprite)
 
 struct InkTable {
     Ink ink[kSpriteCount];
+    Ink marks[kMarkCount];
 };
 
 InkTable scanCatalogue()
@@ -82,6 +83,8 @@ InkTable scanCatalogue()
     InkTable t{};
     for (int i = 0; i < kSpriteCount; ++i)
         t.ink[i] = scanInk(sprite(i));
+    for (int i = 0; i < kMarkCount; ++i)
+        t.marks[i] = scanInk(mark(i));
     return t;
 }
 
@@ -436,6 +439,12 @@ void drawBackdropBand(const uint8_t* picture, int top, int bottom, const CellSpr
         for (int y = writtenTo[c] + 1; y <= last; ++y)
             copyFromImage<kSpriteWidth>(image, rowStart(x, y));
     }
+}
+
+void drawCreatureMark(int colour, int x, int y)
+{
+    if (pixelsOn && colour >= 0 && colour < kMarkCount)
+        drawInked(kCatalogueInk.marks[colour], x, y);
 }
 
 void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns)

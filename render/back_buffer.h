@@ -59,6 +59,10 @@ void drawCellSprite(const CellSprite& s);
 // under them, instead of after it.
 void drawBackdropBand(const uint8_t* picture, int top, int bottom, const CellSprite* sprites, int count);
 
+// The mark of creature colour 0..5 (render/assets.h), to go over that
+// creature drawn at (x, y).
+void drawCreatureMark(int colour, int x, int y);
+
 // For the copy to a window image of the buffer's width: `rows` rows of
 // `columns` bytes (1 .. 240) from `in` (a row of the buffer, then the rows
 // above it) to `out`, top row first, 240 bytes a row.
