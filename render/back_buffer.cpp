@@ -251,6 +251,15 @@ template <int Bytes>
     __builtin_memcpy(at, image + (at - backBuffer), Bytes);
 }
 
+// Whole rows top .. bottom, in one run of bytes.
+void copyRowsFromImage(const uint8_t* image, int top, int bottom)
+{
+    if (top > bottom)
+        return;
+    uint8_t* start = rowStart(0, bottom);
+    std::memcpy(start, image + (start - backBuffer), static_cast<size_t>(bottom - top + 1) * kBufferWidth);
+}
+
 void mergeSpriteRows(const Ink& ink, int x, int y, int first, int last)
 {
     if (first > last)
@@ -425,18 +434,31 @@ void drawBackdropBand(const uint8_t* picture, int top, int bottom, const CellSpr
         writtenFrom[column] = s.y + lo;
         writtenTo[column] = s.y + hi;
     }
-    // The rest of the band is backdrop. Lower rows come first in the buffer,
+    // The rest of the band is backdrop: whole rows above and below every
+    // sprite, and between them the margins either side of the well and each
+    // column's rows that its sprite left. Lower rows come first in the buffer,
     // so a row's right margin and the left margin of the row above it are one
     // run of bytes.
-    copyFromImage<kWellLeft>(image, rowStart(0, last));
-    for (int y = last; y > first; --y)
+    int from = last + 1, to = first - 1;
+    for (int c = 0; c < kWellColumns; ++c) {
+        from = writtenFrom[c] < from ? writtenFrom[c] : from;
+        to = writtenTo[c] > to ? writtenTo[c] : to;
+    }
+    if (from > to) {
+        copyRowsFromImage(image, first, last);
+        return;
+    }
+    copyRowsFromImage(image, first, from - 1);
+    copyRowsFromImage(image, to + 1, last);
+    copyFromImage<kWellLeft>(image, rowStart(0, to));
+    for (int y = to; y > from; --y)
         copyFromImage<kBufferWidth - kWellRight + kWellLeft>(image, rowStart(kWellRight, y));
-    copyFromImage<kBufferWidth - kWellRight>(image, rowStart(kWellRight, first));
+    copyFromImage<kBufferWidth - kWellRight>(image, rowStart(kWellRight, from));
     for (int c = 0; c < kWellColumns; ++c) {
         const int x = kWellLeft + c * kSpriteWidth;
-        for (int y = first; y < writtenFrom[c]; ++y)
+        for (int y = from; y < writtenFrom[c] && y <= to; ++y)
             copyFromImage<kSpriteWidth>(image, rowStart(x, y));
-        for (int y = writtenTo[c] + 1; y <= last; ++y)
+        for (int y = writtenTo[c] + 1 > from ? writtenTo[c] + 1 : from; y <= to; ++y)
             copyFromImage<kSpriteWidth>(image, rowStart(x, y));
     }
 }
