@@ -65,7 +65,8 @@ void openDevices()
 {
     d.devicesOpen = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    d.sound.open(d.controls);
+    if (!d.sound.open(d.controls) && d.controls.noSound(desktopNowUs()).redraw)
+        d.window.present();
 }
 
 // A testing aid: with WOBBLIX_TICK_COUNT_FILE set, that file always holds the
@@ -266,6 +267,12 @@ const PlaybackHooks kPlaybackHooks = {
     .paused = [] { return d.controls.paused(); },
     .quitAsked = [] { return d.events.quitAsked(); },
     .setTitle = [](const char* t) { d.controls.setTitle(t); },
+    .keys = []() -> const KeyMap& { return d.controls.settings().keys; },
+    .over =
+        [] {
+            if (d.controls.replayOver().redraw)
+                d.window.present();
+        },
 };
 
 }  // namespace

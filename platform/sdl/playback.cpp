@@ -40,6 +40,7 @@ void showState()
     pb.hooks.setTitle((std::string(kWindowTitle) + kStates[static_cast<int>(now)]).c_str());
     if (now == Shown::Over && !pb.reported) {
         pb.reported = true;
+        pb.hooks.over();
         if (pb.player.failed())
             std::fprintf(stderr, "%s\n", pb.player.failure().c_str());
         if (pb.player.checksRun() > 0 && !pb.player.failed())
@@ -56,7 +57,8 @@ void takeEvent(const SDL_Event& e)
     // Once the replay is over there is nothing to pause: Q ends, as it
     // does while paused.
     if (e.type == SDL_KEYDOWN && !e.key.repeat && pb.player.over() &&
-        hostActionFor(virtualKeyFor(e.key.keysym.sym, e.key.keysym.scancode), true) == HostAction::Quit) {
+        routeKey(pb.hooks.keys(), e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod, true).action ==
+            HostAction::Quit) {
         pb.closed = true;
         return;
     }

@@ -10,13 +10,14 @@
 #include "platform/desktop/file_writes.h"
 #include "platform/desktop/small_file.h"
 #include "platform/desktop/xdg_dirs.h"
+#include "platform/sdl/keymap.h"
 
 namespace {
 
 // A settings file is a few hundred bytes; anything past this is not one.
 constexpr size_t kReadLimit = 64 * 1024;
 
-enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss };
+enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss, kConfirmTap };
 
 struct KeyInfo {
     const char* name;
@@ -29,6 +30,7 @@ const KeyInfo kKeys[SettingsFile::kKeyCount] = {
     {"volume", "Sound volume in per cent, 0 to 100 (- and = step it while playing)."},
     {"mute", "Whether the sound is off: true or false (M while playing)."},
     {"pause-on-focus-loss", "Pause when the window loses the keyboard focus: true or false."},
+    {"confirm-tap", "A click on the picture ends a game only when a second follows: true or false."},
 };
 
 std::string trim(std::string_view s)
@@ -75,8 +77,10 @@ std::string valueText(const Settings& s, int key)
         return std::to_string(s.volume);
     case kMute:
         return s.mute ? "true" : "false";
-    default:
+    case kPauseOnFocusLoss:
         return s.pauseOnFocusLoss ? "true" : "false";
+    default:
+        return s.confirmTap ? "true" : "false";
     }
 }
 
@@ -116,7 +120,7 @@ struct Reading {
             if (firstSection < 0)
                 firstSection = line - 1;
             // The name as the parser takes it, spaces and all.
-            if (t.substr(1, close - 1) != "board")
+            if (const std::string name = t.substr(1, close - 1); name != "board" && name != "keys")
                 complain("unknown section '" + t.substr(0, close + 1) + "'");
             return;
         }
@@ -150,10 +154,17 @@ char* readLine(char* out, int size, void* stream)
     return out;
 }
 
-// A key of the [board] section; those of an unknown section were complained
-// of at its header.
-void takeBoardValue(Reading& r, const std::string& section, const std::string& key, std::string value)
+// A key of the [board] or [keys] section; those of an unknown section were
+// complained of at its header.
+void takeSectionValue(Reading& r, const std::string& section, const std::string& key, std::string value)
 {
+    if (section == "keys") {
+        std::vector<KeyMapComplaint> bad;
+        addKeyEntry(r.settings.keys, key, value, r.line, usageForKeyName, bad);
+        for (const KeyMapComplaint& c : bad)
+            r.complain(c.what);
+        return;
+    }
     if (section != "board")
         return;
     if (key == "url")
@@ -175,7 +186,7 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
         return 1;
     }
     if (*section) {
-        takeBoardValue(r, section, key, value);
+        takeSectionValue(r, section, key, value);
         return 1;
     }
     int index = -1;
@@ -208,6 +219,9 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
         break;
     case kPauseOnFocusLoss:
         ok = parseBool(value, s.pauseOnFocusLoss);
+        break;
+    case kConfirmTap:
+        ok = parseBool(value, s.confirmTap);
         break;
     }
     if (!ok) {
@@ -339,7 +353,10 @@ bool SettingsFile::save(const Settings& settings, std::string& error)
             lines.push_back(std::string(kKeys[i].name) + " = " + valueText(settings, static_cast<int>(i)));
             lineOf[i] = static_cast<int>(lines.size()) - 1;
         }
-        for (const char* line : {"", "# Where wobblix --post sends a replay, and the name it goes under there (its",
+        for (const char* line : {"", "# Your own keys, by where they sit (wobblix --help lists the actions): a line",
+                                 "# replaces that action's keys.", "# [keys]", "# left = A, Left",
+                                 "# right = D, Right", "# pause = Space",
+                                 "", "# Where wobblix --post sends a replay, and the name it goes under there (its",
                                  "# --board and --name win over these). Nothing is posted unless you ask.",
                                  "# [board]", "# url = https://board.example", "# name = Your name"})
             lines.push_back(line);

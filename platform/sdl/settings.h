@@ -1,12 +1,14 @@
 // The player's settings, kept between runs in a small text file of
 // `key = value` lines: $XDG_CONFIG_HOME/wobblix/settings.ini, else
 // ~/.config/wobblix/settings.ini. Every default is the handheld's own way.
-// The game's keys come first; a `[board]` section may follow.
+// The game's keys come first; `[keys]` and `[board]` sections may follow.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
+
+#include "platform/desktop/key_map.h"
 
 struct Settings {
     bool fullScreen = false;
@@ -14,6 +16,10 @@ struct Settings {
     int volume = 100;
     bool mute = false;
     bool pauseOnFocusLoss = false;
+    // A click on the picture during a game asks for a second one first.
+    bool confirmTap = false;
+    // The `[keys]` section: read only, never written back.
+    KeyMap keys{};
 
     bool operator==(const Settings&) const = default;
 };
@@ -51,7 +57,7 @@ public:
 
     static std::string defaultPath();
 
-    static constexpr size_t kKeyCount = 5;
+    static constexpr size_t kKeyCount = 6;
 
 private:
     std::string path_;
