@@ -270,7 +270,7 @@ const PlaybackHooks kPlaybackHooks = {
     .keys = []() -> const KeyMap& { return d.controls.settings().keys; },
     .over =
         [] {
-            if (d.controls.replayOver().redraw)
+            if (d.controls.replayOver(desktopNowUs()).redraw)
                 d.window.present();
         },
 };

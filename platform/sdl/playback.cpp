@@ -34,13 +34,15 @@ void showState()
     if (now == pb.shown)
         return;
     pb.shown = now;
+    // The label first, so whoever reads the title finds it drawn.
+    if (now == Shown::Over && !pb.reported)
+        pb.hooks.over();
     // Plain ASCII: SDL gives up on the window manager's title for anything
     // else unless the process has a UTF-8 locale.
     static const char* const kStates[] = {"", " - replay", " - replay, paused", " - replay over"};
     pb.hooks.setTitle((std::string(kWindowTitle) + kStates[static_cast<int>(now)]).c_str());
     if (now == Shown::Over && !pb.reported) {
         pb.reported = true;
-        pb.hooks.over();
         if (pb.player.failed())
             std::fprintf(stderr, "%s\n", pb.player.failure().c_str());
         if (pb.player.checksRun() > 0 && !pb.player.failed())

@@ -234,9 +234,9 @@ PlayerControls::Effect PlayerControls::noSound(uint64_t nowUs)
     return Effect{.redraw = true};
 }
 
-PlayerControls::Effect PlayerControls::replayOver()
+PlayerControls::Effect PlayerControls::replayOver(uint64_t nowUs)
 {
-    replayOver_ = true;
+    showNotice(replayOverWords(keyLabelFor(run_.keys, KeyRole::Quit)), nowUs);
     return Effect{.redraw = true};
 }
 
@@ -292,7 +292,7 @@ void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SD
 
 bool PlayerControls::overlayShown() const
 {
-    return paused_ || replayOver_ || volumeUntilUs_ || noticeUntilUs_ || tap_.shown();
+    return paused_ || volumeUntilUs_ || noticeUntilUs_ || tap_.shown();
 }
 
 std::vector<PlayerControls::Shown> PlayerControls::labels() const
@@ -302,8 +302,6 @@ std::vector<PlayerControls::Shown> PlayerControls::labels() const
     if (paused_)
         shown.push_back({labelText(pausedWords(keyLabelFor(keys, KeyRole::Pause), keyLabelFor(keys, KeyRole::Quit))),
                          kPausedRow});
-    else if (replayOver_)
-        shown.push_back({labelText(replayOverWords(keyLabelFor(keys, KeyRole::Quit))), kPausedRow});
     if (tap_.shown())
         shown.push_back({labelText(kTapAgainWords), paused_ ? kTapAgainRow : kPausedRow});
     if (noticeUntilUs_)

@@ -64,8 +64,9 @@ public:
     // The sound device could not open: said over the picture once, and the
     // volume label says so from now on.
     Effect noSound(uint64_t nowUs);
-    // A watched replay is over: said over the picture until the end.
-    Effect replayOver();
+    // A watched replay is over: said over the picture for a while, as the
+    // title says it for good.
+    Effect replayOver(uint64_t nowUs);
 
     // The audio callback's mixing: the channel's sound at the player's level.
     void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& audio);
@@ -127,11 +128,10 @@ private:
     bool focusEverGained_ = false;
     uint64_t volumeUntilUs_ = 0;
     uint64_t titleUntilUs_ = 0;
-    std::string notice_;  // a screenshot saved, no sound
+    std::string notice_;  // a screenshot saved, no sound, the replay over
     uint64_t noticeUntilUs_ = 0;
     TapGuard tap_;
     bool silent_ = false;
-    bool replayOver_ = false;
     std::string title_ = kWindowTitle;  // what a passing note gives way to
     bool saveFailedSaid_ = false;
 };

@@ -159,8 +159,10 @@ TEST_F(PlayerControlsTest, TheLabelsSayWhatHappenedInThePlayersOwnKeys)
     EXPECT_TRUE(controls.poll(9'000'000).redraw);
     EXPECT_FALSE(controls.overlayShown());
 
-    EXPECT_TRUE(controls.replayOver().redraw);
+    EXPECT_TRUE(controls.replayOver(10'000'000).redraw);
     EXPECT_EQ(labelsOf(controls), "Replay over/X to quit");
+    EXPECT_TRUE(controls.poll(13'000'000).redraw);
+    EXPECT_EQ(labelsOf(controls), "") << "the title says it from then on";
 }
 
 TEST_F(PlayerControlsTest, WatchingAReplayHoldsNoTapBack)
