@@ -30,7 +30,8 @@ public:
     };
 
     // Before the window: the file's settings with the command line over them
-    // for this run. What was wrong in the file is reported on stderr.
+    // for this run. What was wrong in the file is reported on stderr. While a
+    // replay is watched the file is read, never written.
     void begin(SettingsFile file, const Options& options);
     const Settings& settings() const { return run_; }
 
@@ -134,4 +135,5 @@ private:
     bool silent_ = false;
     std::string title_ = kWindowTitle;  // what a passing note gives way to
     bool saveFailedSaid_ = false;
+    bool watching_ = false;
 };
