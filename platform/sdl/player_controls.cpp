@@ -197,6 +197,7 @@ PlayerControls::Effect PlayerControls::act(HostAction action, uint64_t nowUs)
         break;
     case HostAction::Screenshot:
         screenshot(nowUs);
+        effect.redraw = true;  // its label
         break;
     }
     return effect;
