@@ -20,6 +20,14 @@ inline uint8_t& bufferPixel(int x, int y)
     return backBuffer[(kBufferHeight - 1 - y) * kBufferWidth + x];
 }
 
+// Whether the calls below that fill the buffer (and the text's) write pixels;
+// on unless a host turns it off. A host turns it off once nothing will look
+// at the buffer again: those calls then leave it alone, while the passes that
+// call them still move the clocks and the cells on and start the sounds
+// exactly as they do when drawing.
+void writePixels(bool on);
+bool writingPixels();
+
 // Called once at start-up, after the window is made: an all-black buffer.
 void createBackBuffer();
 

@@ -88,8 +88,8 @@ int backdropId()
 }
 
 // One cell of the pass: its bob, its sprite and eyes, and a vanishing cell's
-// step.
-void drawAndAdvanceCell(int j, int& bubbles)
+// step. Without `drawing` only the steps are taken.
+void drawAndAdvanceCell(int j, int& bubbles, bool drawing)
 {
     // The bob clock moves on with every cell drawn, so neighbours bob out
     // of step with each other; that ripple is how the well has always
@@ -100,6 +100,9 @@ void drawAndAdvanceCell(int j, int& bubbles)
     const int y = 19 + 24 * (j / 7) + bob;
     const int32_t code = game.playfield[j];
     if (isColour(code)) {
+        // A creature's eyes and bubble change nothing but its pixels.
+        if (!drawing)
+            return;
         const int overlay = creatureOverlay(j, code, bubbles);
         if (overlay >= 0)
             drawCataloguePair(code, overlay, x, y);
@@ -109,7 +112,8 @@ void drawAndAdvanceCell(int j, int& bubbles)
         // Advancing here, cell by cell, is what decides the eyes: each
         // vanishing cell looks the way the clock stands when it is drawn.
         advanceVanishingCell(j);
-        drawCatalogueSprite(vanishOverlay(), x, y);
+        if (drawing)
+            drawCatalogueSprite(vanishOverlay(), x, y);
     }
 }
 
@@ -122,9 +126,10 @@ void drawFrameBackdrop()
 
 void drawAndAdvanceCells()
 {
+    const bool drawing = writingPixels();
     int bubbles = 0;
     for (int j = 0; j <= 62; ++j)
-        drawAndAdvanceCell(j, bubbles);
+        drawAndAdvanceCell(j, bubbles, drawing);
 }
 
 void drawBackdropAndCells()
@@ -135,6 +140,7 @@ void drawBackdropAndCells()
     // so every pixel still gets the backdrop first and the cells over it in
     // their order.
     const uint8_t* backdrop = picture(backdropId());
+    const bool drawing = writingPixels();
     int copied = 0;  // the backdrop is in the buffer down to this row
     int bubbles = 0;
     for (int row = 0; row < 9; ++row) {
@@ -142,7 +148,7 @@ void drawBackdropAndCells()
         drawBackdropRows(backdrop, copied + 1, reach);
         copied = reach;
         for (int j = 7 * row; j < 7 * row + 7; ++j)
-            drawAndAdvanceCell(j, bubbles);
+            drawAndAdvanceCell(j, bubbles, drawing);
     }
     drawBackdropRows(backdrop, copied + 1, kBufferHeight - 1);
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/sim/records.h"
 #include "platform/sim/state.h"
 #include "render/assets.h"
+#include "render/back_buffer.h"
 #include "replay/rule.h"
 #include "replay/runner.h"
 #include "replay/script.h"
@@ -35,6 +37,8 @@
 #include "shell/window.h"
 
 namespace {
+
+constexpr long kLookedAtToTheEnd = std::numeric_limits<long>::max();
 
 // What the sim keeps of the run: the script being run, the window it shows,
 // and what it recorded for the next dump. One record, owned by the sim's one
@@ -46,6 +50,9 @@ struct Sim {
     // False when nothing in the script can show the window: copies to it
     // are then left out, and only recorded.
     bool windowSeen = true;
+    // The line of the script's last look at the pictures; once it has run,
+    // nothing is drawn.
+    long lastLook = kLookedAtToTheEnd;
 
     SoundLog sounds;
     PresentLog presents;
@@ -117,6 +124,14 @@ constexpr const char* kVersion = "wobblix-sim " WOBBLIX_VERSION;
 
 // --- [SECTION] The script ----------------------------------------------------
 
+// From the script's last look at the pictures on: the game goes on drawing
+// as ever, but no pixel reaches the buffer or the window.
+void stopDrawing()
+{
+    writePixels(false);
+    sim.windowSeen = false;
+}
+
 // Called by the runner for each dump, shot, buffer, raw and gif line.
 void inspect(const Command& command, void*)
 {
@@ -128,6 +143,8 @@ void inspect(const Command& command, void*)
     std::string error;
     if (!runInspection(command, outputs, error))
         scriptError(error);
+    if (command.line == sim.lastLook)
+        stopDrawing();
 }
 
 // --- [SECTION] The host ------------------------------------------------------
@@ -257,22 +274,55 @@ const Host kSimHost = {
 
 // --- [SECTION] Arguments -----------------------------------------------------
 
-// Whether a script file, up to its first bad line, ever looks at the window.
-// Only a regular file is read twice; anything else might not be there again.
-bool scriptShowsTheWindow(const std::string& path)
+// How a script file, up to its first bad line, looks at the pictures.
+// Only a regular file is read twice; anything else might not be there again,
+// and is drawn in full.
+//
+// Frames are drawn in full up to the last line that looks at the buffer or
+// the window and not at all after it. That is the simplest rule that gives
+// every look the very frame a full run gives (the buffer and the window keep
+// what earlier frames left), and a replay, which never looks, is never drawn.
+struct PictureLooks {
+    bool windowSeen = true;
+    long lastLook = kLookedAtToTheEnd;
+};
+
+PictureLooks picturesLookedAt(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true;
+        return {};
     std::ifstream in(path);
     if (!in)
-        return true;
+        return {};
     ScriptReader reader(in);
     Command command;
-    while (reader.next(command))
-        if (command.op == Op::Shot || command.op == Op::Gif)
-            return true;
-    return false;
+    PictureLooks looks{.windowSeen = false, .lastLook = 0};
+    bool gifOpen = false;
+    while (reader.next(command)) {
+        switch (command.op) {
+        case Op::Shot:
+            looks.windowSeen = true;
+            break;
+        case Op::Gif:
+            looks.windowSeen = true;
+            gifOpen = true;
+            break;
+        case Op::GifEnd:
+            gifOpen = false;
+            break;
+        case Op::Buffer:
+        case Op::Raw:
+            break;
+        default:
+            continue;
+        }
+        looks.lastLook = command.line;
+    }
+    // A GIF still open takes a frame after every tick to the end.
+    if (gifOpen)
+        looks.lastLook = kLookedAtToTheEnd;
+    return looks;
 }
 
 // --replay: the games the board would take, one line each; exit 0. A replay
@@ -400,7 +450,11 @@ int main(int argc, char** argv)
         if (!file)
             usageError("cannot open script '" + shown(scriptPath) + "': " + std::strerror(errno));
         script = &file;
-        sim.windowSeen = !gifPath.empty() || scriptShowsTheWindow(scriptPath);
+        if (gifPath.empty()) {
+            const PictureLooks looks = picturesLookedAt(scriptPath);
+            sim.windowSeen = looks.windowSeen;
+            sim.lastLook = looks.lastLook;
+        }
     }
     // A GIF is made of someone's recorded run, which may only replay; a
     // script of one's own runs as it is read.
@@ -422,6 +476,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (sim.lastLook == 0)
+        stopDrawing();
     loadProgramDefaults();
     installHost(&kSimHost);
     appMain();
