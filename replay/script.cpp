@@ -432,7 +432,8 @@ std::string errorLine(const ScriptError& error)
 namespace {
 
 // The length of the UTF-8 sequence at `at` when it is a printable character
-// (U+00A0 and up), else 0: C1 controls steer terminals as C0 ones do.
+// (U+00A0 and up), else 0: C1 controls steer terminals as C0 ones do, and the
+// marks that turn text around or break the line hide what follows.
 size_t printableSequence(std::string_view text, size_t at)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -461,7 +462,9 @@ size_t printableSequence(std::string_view text, size_t at)
     const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (point < shortest[length] || point < 0xA0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
         return 0;
-    return length;
+    const bool layout = point == 0x061C || point == 0x200E || point == 0x200F || point == 0x2028 || point == 0x2029 ||
+                        (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+    return layout ? 0 : length;
 }
 
 }  // namespace

@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownWord{"cut_between_characters", std::string(59, 'w') + "\xc3\xbc\xc3\xbc",
                                 std::string(59, 'w') + "\xc3\xbc..."},
                       ShownWord{"stray_bytes", "a\xff\xc3", "a\\xff\\xc3"},
+                      ShownWord{"text_turned_around", "evil\u202Etxt\u2066", "evil\\xe2\\x80\\xaetxt\\xe2\\x81\\xa6"},
+                      ShownWord{"line_separator", "a\u2028b\u200F", "a\\xe2\\x80\\xa8b\\xe2\\x80\\x8f"},
                       ShownWord{"c1_control_in_utf8", "a\xc2\x9b" "31m", "a\\xc2\\x9b31m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
