@@ -384,6 +384,9 @@ void printHelp()
 int main(int argc, char** argv)
 {
     std::set_new_handler(outOfMemory);
+    // Standard input read through the library's own buffer, which tells a
+    // failed read from the end.
+    std::ios::sync_with_stdio(false);
     // Past a file-size limit a write fails with EFBIG instead of ending the sim.
     std::signal(SIGXFSZ, SIG_IGN);
     std::string scriptPath;
@@ -442,7 +445,6 @@ int main(int argc, char** argv)
         haveScript = true;
     }
 
-    std::ios::sync_with_stdio(false);
     std::ifstream file;
     std::istream* script = &std::cin;
     if (haveScript && scriptPath != "-") {
