@@ -28,6 +28,7 @@
 #include "platform/sim/state.h"
 #include "render/assets.h"
 #include "render/back_buffer.h"
+#include "render/frame.h"
 #include "replay/rule.h"
 #include "replay/runner.h"
 #include "replay/script.h"
@@ -350,10 +351,10 @@ int judge(const std::string& path)
 void printHelp()
 {
     std::printf(
-        "Usage: wobblix-sim [--score-file PATH] [SCRIPT]\n"
-        "       wobblix-sim [--score-file PATH] --gif OUT.gif [REPLAY]\n"
+        "Usage: wobblix-sim [--score-file PATH] [--marks] [SCRIPT]\n"
+        "       wobblix-sim [--score-file PATH] [--marks] --gif OUT.gif [REPLAY]\n"
         "       wobblix-sim --replay REPLAY\n"
-        "       wobblix-sim --export-assets DIR\n"
+        "       wobblix-sim --export-assets DIR [--marks]\n"
         "       wobblix-sim --help | --version\n\n"
         "Runs the game with no window, no sound and no clock. SCRIPT (or standard\n"
         "input, or '-') says which messages arrive, one command a line:\n"
@@ -369,11 +370,14 @@ void printHelp()
         "msg, down, up, tap, close, destroy and check, and at most 1000000 ticks.\n\n"
         "--score-file PATH  the best-scores file read at start-up and written on saves\n"
         "                   (without it nothing is read or written)\n"
+        "--marks            every creature in play wears the mark of its colour; it\n"
+        "                   changes the pictures only, never the game\n"
         "--gif OUT.gif      the whole replay as an animated GIF\n"
         "--replay REPLAY    plays the replay and prints the games it would enter on\n"
         "                   the board, the best of each game type and well:\n"
         "                   'game type T, WELL well: score S, level L, ended at tick E'\n"
-        "--export-assets DIR  writes the embedded pictures, sprites, sounds and palette\n\n"
+        "--export-assets DIR  writes the embedded pictures, sprites, sounds and palette,\n"
+        "                   and with --marks the marks too\n\n"
         "Exit status: 0 when the whole script ran, 2 on a usage or script error\n"
         "(a replay that breaks the rule, or with no game that scored), 3 when a\n"
         "check failed.\n");
@@ -393,6 +397,7 @@ int main(int argc, char** argv)
     std::string scorePath;
     std::string gifPath;
     bool reportPeakMemory = false;
+    bool marks = false;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -414,9 +419,11 @@ int main(int argc, char** argv)
         if (arg == "--export-assets") {
             if (i + 1 >= argc)
                 usageError("--export-assets needs a folder");
-            if (argc != 3)
-                usageError("--export-assets takes nothing else");
-            return exportAssets(argv[i + 1]);
+            // Beside the folder only --marks may come, before or after.
+            const bool withMarks = argc == 4 && std::strcmp(argv[i == 1 ? 3 : 1], "--marks") == 0;
+            if (argc != 3 && !withMarks)
+                usageError("--export-assets takes nothing else but --marks");
+            return exportAssets(argv[i + 1], withMarks);
         }
         if (arg == "--score-file") {
             if (i + 1 >= argc)
@@ -424,6 +431,10 @@ int main(int argc, char** argv)
             scorePath = argv[++i];
             if (scorePath.empty())
                 usageError("--score-file needs a path");
+            continue;
+        }
+        if (arg == "--marks") {
+            marks = true;
             continue;
         }
         // For tests: the peak resident size on standard error at the end.
@@ -481,6 +492,7 @@ int main(int argc, char** argv)
     if (sim.lastLook == 0)
         stopDrawing();
     loadProgramDefaults();
+    showMarks(marks);
     installHost(&kSimHost);
     appMain();
     if (sim.quitPosted) {
