@@ -123,15 +123,14 @@ CellSprite advanceCell(int j, int& bubbles, bool drawing)
     // looked.
     const int bob = game.bobClock & 3;
     game.bobClock = wrapAdd(game.bobClock, 1);
+    const int32_t code = game.playfield[j];
+    // A creature's eyes and bubble change nothing but its pixels.
+    if (!drawing && isColour(code))
+        return CellSprite{-1, -1, 0, 0};
     const int x = cellX(j % 7);
     const int y = cellY(j, bob);
-    const int32_t code = game.playfield[j];
-    if (isColour(code)) {
-        // A creature's eyes and bubble change nothing but its pixels.
-        if (!drawing)
-            return CellSprite{-1, -1, x, y};
+    if (isColour(code))
         return CellSprite{code, creatureOverlay(j, code, bubbles), x, y};
-    }
     if (code >= 6 && code <= 254) {
         // Advancing here, cell by cell, is what decides the eyes: each
         // vanishing cell looks the way the clock stands when it is drawn.
@@ -170,16 +169,20 @@ void drawBackdropAndCells()
     // written once with the backdrop under them. No cell reaches below its
     // row's band, so every pixel still gets the backdrop first and the cells
     // over it in their order.
+    if (!writingPixels()) {
+        // No backdrop to lay down: the cells' steps are all that is left.
+        drawAndAdvanceCells();
+        return;
+    }
     const uint8_t* backdrop = picture(backdropId());
     const int32_t firstBob = game.bobClock;
-    const bool drawing = writingPixels();
     int copied = 0;  // the backdrop is in the buffer down to this row
     int bubbles = 0;
     for (int row = 0; row < 9; ++row) {
         const int reach = 19 + 24 * row + 3 + kSpriteHeight - 1;
         CellSprite cells[7];
         for (int c = 0; c < 7; ++c)
-            cells[c] = advanceCell(7 * row + c, bubbles, drawing);
+            cells[c] = advanceCell(7 * row + c, bubbles, true);
         drawBackdropBand(backdrop, copied + 1, reach, cells, 7);
         copied = reach;
     }
