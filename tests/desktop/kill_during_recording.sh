@@ -5,9 +5,10 @@
 # with runs of its own: ordinary older ones, older ones that hold a new best,
 # runs from a clock once set years ahead, and files that are no runs at all.
 #
-# After every kill: the run's own file is there, no run that holds a new best
-# has gone, and no other file was touched. At the end every run file left is
-# a script the sim takes: as a replay it judges, or one it runs to its end.
+# After every kill: the run's own file is there and is a script the sim
+# takes (as a replay it judges, or one it runs to its end), no run that holds
+# a new best has gone, and no other file was touched. At the end every run
+# file left is such a script.
 #
 # usage: kill_during_recording.sh WOBBLIX WOBBLIX_SIM [KILLS [BEST_RUNS [SEED]]]
 #   KILLS     how many runs are started and killed (default 12)
@@ -76,6 +77,20 @@ run_files() {
 holds_best() {
   head -c 512 "$1" | grep -q '^# new best score: [0-9]\{5\}$'
 }
+# Whether the sim takes the run file NAME: as a replay it judges (one with a
+# scored game), or as a script it runs to its end. Counts which in `judged`
+# and `ran`.
+judged=0
+ran=0
+takes() {
+  if "$sim" --replay "$replays/$1" >/dev/null 2>"$work/judge.err"; then
+    judged=$((judged + 1))
+  elif "$sim" "$replays/$1" >/dev/null 2>"$work/run.err"; then
+    ran=$((ran + 1))
+  else
+    fail "$1 is no script: $(cat "$work/judge.err") / $(cat "$work/run.err")"
+  fi
+}
 
 # --- Runs started and killed ------------------------------------------------------------
 # Moments after the start, in seconds; those from 2 on come after the window shows.
@@ -122,6 +137,7 @@ for i in $(seq "$kills"); do
   [ "$(echo "$mine" | grep -c .)" -le 1 ] || fail "run $i left more than one file: $mine"
   if [ -n "$mine" ]; then
     started_files=$((started_files + 1))
+    takes "$mine"
     if holds_best "$replays/$mine"; then
       bests+=("$mine")
       [ "$playing" -eq 1 ] && best_sessions=$((best_sessions + 1))
@@ -138,21 +154,16 @@ for i in $(seq "$kills"); do
   echo "run $i: killed at ${moment}s$after, file ${mine:-none}"
 done
 
+note "$kills kills, $best_sessions after a new best; $started_files runs made a file, each a script:" \
+  "$judged judged as replays, $ran run to their end"
+
 # --- What is left -----------------------------------------------------------------------
 judged=0
 ran=0
 for name in $(run_files); do
-  if "$sim" --replay "$replays/$name" >/dev/null 2>"$work/judge.err"; then
-    judged=$((judged + 1))
-  elif "$sim" "$replays/$name" >/dev/null 2>"$work/run.err"; then
-    ran=$((ran + 1))
-  else
-    fail "$name is no script: $(cat "$work/judge.err") / $(cat "$work/run.err")"
-  fi
+  takes "$name"
 done
-left=$(run_files | grep -c .)
-note "$kills kills, $best_sessions after a new best; $started_files runs made a file; $left run files left," \
-  "$judged judged as replays and $ran run as scripts; ${#bests[@]} runs with a new best, all kept;" \
-  "${#foreign[@]} other files untouched"
+note "$((judged + ran)) run files left, each a script: $judged judged as replays, $ran run to their end;" \
+  "${#bests[@]} runs with a new best, all kept; ${#foreign[@]} other files untouched"
 [ "$best_sessions" -ge "$best_runs" ] || fail "only $best_sessions of $best_runs runs set a new best"
 exit 0
