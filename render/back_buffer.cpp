@@ -70,6 +70,7 @@ Ink scanInk(const uint8_t* sprite)
 
 struct InkTable {
     Ink ink[kSpriteCount];
+    Ink marks[kMarkCount];
 };
 
 InkTable scanCatalogue()
@@ -77,6 +78,8 @@ InkTable scanCatalogue()
     InkTable t{};
     for (int i = 0; i < kSpriteCount; ++i)
         t.ink[i] = scanInk(sprite(i));
+    for (int i = 0; i < kMarkCount; ++i)
+        t.marks[i] = scanInk(mark(i));
     return t;
 }
 
@@ -298,6 +301,12 @@ void drawCataloguePair(int bodyId, int topId, int x, int y)
         return;
     }
     drawInked(kComposed.ink[b][t], x, y);
+}
+
+void drawCreatureMark(int colour, int x, int y)
+{
+    if (pixelsOn && colour >= 0 && colour < kMarkCount)
+        drawInked(kCatalogueInk.marks[colour], x, y);
 }
 
 void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns)

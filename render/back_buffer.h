@@ -47,6 +47,10 @@ void drawCatalogueSprite(int id, int x, int y);
 // the buffer: a creature with its eyes or its speech bubble.
 void drawCataloguePair(int bodyId, int topId, int x, int y);
 
+// The mark of creature colour 0..5 (render/assets.h), to go over that
+// creature drawn at (x, y).
+void drawCreatureMark(int colour, int x, int y);
+
 // For the copy to a window image of the buffer's width: `rows` rows of
 // `columns` bytes (1 .. 240) from `in` (a row of the buffer, then the rows
 // above it) to `out`, top row first, 240 bytes a row.

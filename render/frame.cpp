@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kMaxBubbles = 3;
 
+bool marksShown = false;
+
 bool isColour(int32_t code)
 {
     return code >= 0 && code <= 5;
@@ -18,6 +20,31 @@ bool isColour(int32_t code)
 int cellX(int column)
 {
     return 8 + 24 * column;
+}
+
+int cellY(int j, int bob)
+{
+    return 19 + 24 * (j / 7) + bob;
+}
+
+// A creature in play: the falling piece and the next one.
+void drawCreature(int colour, int x, int y)
+{
+    drawCatalogueSprite(colour, x, y);
+    if (marksShown)
+        drawCreatureMark(colour, x, y);
+}
+
+// After the cell pass, which moved the bob clock on by one a cell from
+// `firstBob`: the marks go over the whole well, so that no stalk of the row
+// below pokes into the one above.
+void drawWellMarks(int32_t firstBob)
+{
+    if (!marksShown || !writingPixels())
+        return;
+    for (int j = 0; j <= 62; ++j)
+        if (isColour(game.playfield[j]))
+            drawCreatureMark(game.playfield[j], cellX(j % 7), cellY(j, (static_cast<uint32_t>(firstBob) + j) & 3));
 }
 
 // A piece set up from outside may hold any column, row and offset; such a
@@ -97,7 +124,7 @@ void drawAndAdvanceCell(int j, int& bubbles, bool drawing)
     const int bob = game.bobClock & 3;
     game.bobClock = wrapAdd(game.bobClock, 1);
     const int x = cellX(j % 7);
-    const int y = 19 + 24 * (j / 7) + bob;
+    const int y = cellY(j, bob);
     const int32_t code = game.playfield[j];
     if (isColour(code)) {
         // A creature's eyes and bubble change nothing but its pixels.
@@ -124,12 +151,19 @@ void drawFrameBackdrop()
     drawBackdrop(picture(backdropId()));
 }
 
+void showMarks(bool on)
+{
+    marksShown = on;
+}
+
 void drawAndAdvanceCells()
 {
+    const int32_t firstBob = game.bobClock;
     const bool drawing = writingPixels();
     int bubbles = 0;
     for (int j = 0; j <= 62; ++j)
         drawAndAdvanceCell(j, bubbles, drawing);
+    drawWellMarks(firstBob);
 }
 
 void drawBackdropAndCells()
@@ -140,6 +174,7 @@ void drawBackdropAndCells()
     // so every pixel still gets the backdrop first and the cells over it in
     // their order.
     const uint8_t* backdrop = picture(backdropId());
+    const int32_t firstBob = game.bobClock;
     const bool drawing = writingPixels();
     int copied = 0;  // the backdrop is in the buffer down to this row
     int bubbles = 0;
@@ -151,6 +186,7 @@ void drawBackdropAndCells()
             drawAndAdvanceCell(j, bubbles, drawing);
     }
     drawBackdropRows(backdrop, copied + 1, kBufferHeight - 1);
+    drawWellMarks(firstBob);
 }
 
 void advanceFrameClocks()
@@ -166,13 +202,13 @@ void drawFallingPiece()
         return;
     const int x = clampedPosition(8 + 24LL * piece.column);
     const int y = clampedPosition(24LL * piece.row + piece.dropOffset - 5);
-    drawCatalogueSprite(piece.colour, x, y);
+    drawCreature(piece.colour, x, y);
 }
 
 void drawPreview()
 {
     if (isColour(game.nextColour))
-        drawCatalogueSprite(game.nextColour, 200, 16);
+        drawCreature(game.nextColour, 200, 16);
 }
 
 void drawScoreLine()
