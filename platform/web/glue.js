@@ -133,15 +133,6 @@ Module.page = (() => {
     query.addEventListener('change', () => { layout(); followResolution(); }, { once: true });
   }
 
-  function setIcon() {
-    const size = _wobblixIconSize();
-    const canvas = document.createElement('canvas');
-    canvas.width = canvas.height = size;
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, _wobblixIconPixels(), size * size * 4);
-    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(pixels), size, size), 0, 0);
-    document.querySelector('link[rel="icon"]').href = canvas.toDataURL('image/png');
-  }
-
   // --- The clock ---------------------------------------------------------------
 
   // Ticks on absolute deadlines, so the period does not drift; a late tick
@@ -286,10 +277,33 @@ Module.page = (() => {
     // Leaving the page ends the program the way a tap does, so a running game
     // is recorded and saved.
     addEventListener('pagehide', () => { if (shows === 'playing' || shows === 'paused') _wobblixLeave(); });
+    // A page out of sight pauses, as the desktop's window may when it loses
+    // the focus, and stays paused until the player plays on.
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden' && shows === 'playing') _wobblixSetPaused(1);
+    });
   }
 
+  // Once the page has all it needs, a worker keeps the site's files for the
+  // next visit, with or without a network. A new build's worker waits until
+  // then too, so it never serves half of a page the old one began.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    const takeOver = (worker) => { if (worker) worker.postMessage('take-over'); };
+    const returning = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.register('service-worker.js').then((registration) => {
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker.addEventListener('statechange', () => { if (worker.state === 'installed') takeOver(worker); });
+      });
+      takeOver(registration.waiting);
+      // Every visit asks whether the site has changed; offline it cannot tell.
+      if (returning) registration.update().catch(() => {});
+    }, (error) => console.warn('Wobblix: this page will not play offline: ' + error.message));
+  }
+
+
   function begin() {
-    setIcon();
     Module.input.start();
     followResolution();
     listen();
@@ -315,6 +329,7 @@ Module.page = (() => {
     window.wobblixWatch = Module.watch.api;
     if (params.has('replay')) Module.watch.fromUrl(params.get('replay'));
     else newRun();
+    keepForOffline();
   }
 
   Module.onRuntimeInitialized = begin;
@@ -332,6 +347,7 @@ Module.page = (() => {
     refuse: (text) => showState('refused', text),
     layout,
     shows: () => shows,
+    describe(text) { picture.setAttribute('aria-label', text); },
     newRun,
     // The list of replays is open: a game being played pauses, and plays on
     // when it closes if the list paused it.

@@ -42,11 +42,10 @@ Module.input = (() => {
       Module.watch.key(event);
       return;
     }
-    // Typing a name, or finding the way to the offer, is not playing.
-    if (Module.replays.offerShown()) {
-      if (event.target.closest && event.target.closest('#offer')) return;
-      if (event.key === 'Tab') return;
-    }
+    // Typing a name is not playing, and Enter or Space on a focused control
+    // works the control.
+    if (event.target.closest && event.target.closest('#offer')) return;
+    if ((event.key === 'Enter' || event.key === ' ') && event.target.closest && event.target.closest('button, a, input')) return;
     const mods = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
     const usage = usages.get(event.code) || 0;
     answered(_wobblixKey(down ? 1 : 0, event.repeat ? 1 : 0, typedBy(event), usage, mods), event);
@@ -96,6 +95,12 @@ Module.input = (() => {
     button.addEventListener('pointercancel', release);
     button.addEventListener('lostpointercapture', release);
     button.addEventListener('contextmenu', (event) => event.preventDefault());
+    // Enter or Space on the focused button: a press and a release.
+    button.addEventListener('click', (event) => {
+      if (event.detail !== 0 || shows() === 'loading' || shows() === 'broken') return;
+      if (_wobblixButton(1, code) === Answer.takenNewRun) answered(Answer.takenNewRun, null);
+      else answered(_wobblixButton(0, code), null);
+    });
   }
 
   // The buttons show by themselves where the pointer is a finger; the toggle
@@ -124,7 +129,6 @@ Module.input = (() => {
       } catch (e) {
         // The choice lasts for this visit only.
       }
-      toggle.blur();
     });
     holdButton(document.getElementById('left'));
     holdButton(document.getElementById('right'));

@@ -45,6 +45,7 @@ struct Web {
     bool anotherTab = false;
     bool running = false;
     bool quitPosted = false;
+    int32_t described = 0;  // the screen the canvas's text alternative says
 
     // The run as a replay, in the desktop's words; the page keeps the text.
     ReplayLog replay;
@@ -71,6 +72,7 @@ EM_JS(int, jsReplayAppend, (const char* text, int size), { return Module.page.re
 EM_JS(int, jsReplayOverwrite, (int at, const char* text, int size), { return Module.page.replayOverwrite(at, text, size); });
 EM_JS(void, jsReplayEnded, (), { Module.page.replayEnded(); });
 EM_JS(void, jsNewBest, (const char* score), { Module.page.newBest(score); });
+EM_JS(void, jsDescribe, (const char* text), { Module.page.describe(UTF8ToString(text)); });
 // clang-format on
 
 void startReplay()
@@ -93,6 +95,16 @@ void startReplay()
                              });
 }
 
+// Only when the screen changes, so a screen reader is not told the same
+// thing again on every tick.
+void describePicture()
+{
+    if (game.screenState == w.described)
+        return;
+    w.described = game.screenState;
+    jsDescribe(pictureDescription(game.screenState));
+}
+
 void deliver(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
 {
     if (!w.running)
@@ -105,6 +117,7 @@ void deliver(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
         jsNewBest(w.replay.bestScore());
     w.replay.delivered(message);
     appStep(message);
+    describePicture();
     if (w.quitPosted) {
         w.running = false;
         w.page.paused = false;
@@ -253,6 +266,8 @@ EMSCRIPTEN_KEEPALIVE int wobblixStart(int anotherTab)
     loadProgramDefaults();
     installHost(&kWebHost);
     w.running = appStart();
+    w.described = 0;
+    describePicture();
     if (w.running)
         startReplay();
     else
@@ -410,16 +425,6 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* wobblixSoundBytes(int i)
 EMSCRIPTEN_KEEPALIVE int wobblixSoundSize(int i)
 {
     return static_cast<int>(soundAsset(i).size);
-}
-
-// The program's icon, for the page's own.
-EMSCRIPTEN_KEEPALIVE const uint8_t* wobblixIconPixels()
-{
-    return iconImage().rgba;
-}
-EMSCRIPTEN_KEEPALIVE int wobblixIconSize()
-{
-    return iconImage().size;
 }
 
 }  // extern "C"
