@@ -1,5 +1,6 @@
 #include "platform/desktop/file_writes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -15,6 +16,7 @@ namespace {
 constexpr int kTempAttempts = 64;
 constexpr char kTempMark[] = ".tmp-";
 constexpr size_t kTempSuffix = 8;
+constexpr time_t kStaleSeconds = 60;
 
 bool isFolder(const std::string& path)
 {
@@ -45,6 +47,32 @@ bool writeLoop(int fd, const char* data, size_t size, off_t at)
 int closeFd(int fd)
 {
     return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+// A save killed before its rename leaves its temporary file behind. Only
+// ours that are old enough that no save can still be writing them go; a
+// save of another game running at this moment keeps its own.
+void removeStaleTemporaries(int dir, const std::string& name)
+{
+    const int copy = ::dup(dir);
+    if (copy < 0)
+        return;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTemporaryName(entry->d_name, name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtim.tv_sec < now.tv_sec - kStaleSeconds)
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 }  // namespace
@@ -127,8 +155,12 @@ bool isTemporaryName(const char* entry, const std::string& name)
 ReplaceResult replaceInFolder(int dir, const std::string& name, std::string_view bytes, const ReplaceFaults& faults)
 {
     auto fault = [&](ReplaceStep step) { return faults ? faults(step) : 0; };
+    removeStaleTemporaries(dir, name);
     if (const int error = fault(ReplaceStep::CreateTemp))
         return {error, true};
+    mode_t mode = 0600;
+    if (struct stat old {}; ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 0777;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
@@ -146,6 +178,9 @@ ReplaceResult replaceInFolder(int dir, const std::string& name, std::string_view
         ::unlinkat(dir, temp.c_str(), 0);
         return ReplaceResult{error, false};
     };
+    // Set after the open, which the umask would take from.
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno);
     if (int error = fault(ReplaceStep::Write); error || !writeAll(fd, bytes.data(), bytes.size()))
         return abandon(error ? error : errno);
     if (int error = fault(ReplaceStep::Flush); error || (error = syncFd(fd)))

@@ -44,10 +44,12 @@ struct ReplaceResult {
     bool creatingTemp = false;  // the failure was the folder's, not the file's
 };
 
-// In the folder open as `dir`: a new file of our own (O_EXCL, O_NOFOLLOW,
-// 0600) gets `bytes`, is flushed and renamed to `name`, then the folder is
+// In the folder open as `dir`: a new file of our own (O_EXCL, O_NOFOLLOW)
+// gets `bytes`, is flushed and renamed to `name`, then the folder is
 // flushed. renameat replaces whatever has that name without following it.
-// On failure the temporary file is gone and the old file untouched.
+// The new file has the mode of the regular file it replaces (the player may
+// have opened it to others), else 0600. Temporary files of `name` that a
+// killed save left, ours and a minute old, go first. On failure the temporary file is gone and the old file untouched.
 ReplaceResult replaceInFolder(int dir, const std::string& name, std::string_view bytes,
                               const ReplaceFaults& faults = {});
 

@@ -1,9 +1,7 @@
 #include "platform/desktop/score_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,34 +15,6 @@
 namespace {
 
 constexpr size_t kReadLimit = 199;  // bytes beyond these are never used
-
-constexpr time_t kStaleSeconds = 60;
-
-// A save killed before its rename leaves its temporary file behind. Removes
-// ours that are old enough that no save can still be writing them; a save
-// of another game running at this moment keeps its own.
-void removeStaleTemps(int dir, const std::string& name)
-{
-    const int copy = ::dup(dir);
-    if (copy < 0)
-        return;
-    DIR* listing = ::fdopendir(copy);
-    if (!listing) {
-        ::close(copy);
-        return;
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!isTemporaryName(entry->d_name, name))
-            continue;
-        struct stat st {};
-        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && st.st_mtim.tv_sec < now.tv_sec - kStaleSeconds)
-            ::unlinkat(dir, entry->d_name, 0);
-    }
-    ::closedir(listing);
-}
 
 class Fd {
 public:
@@ -192,7 +162,6 @@ bool ScoreStore::commit()
         error_ = path_ + " is not a regular file";
         return false;
     }
-    removeStaleTemps(dir.get(), name);
 
     const std::string_view bytes(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
     const ReplaceResult result = replaceInFolder(dir.get(), name, bytes, faultHook_);

@@ -9,6 +9,7 @@
 #include "platform/desktop/host_keys.h"
 #include "platform/sdl/keymap.h"
 #include "replay/player.h"
+#include "replay/script.h"
 #include "shell/window.h"
 
 namespace {
@@ -133,7 +134,7 @@ bool loadPlayback(const std::string& path, int speed)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "wobblix: cannot open the replay '%s': %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "wobblix: cannot open the replay '%s': %s\n", shown(path).c_str(), std::strerror(errno));
         return false;
     }
     std::string error;

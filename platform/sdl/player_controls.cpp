@@ -82,8 +82,10 @@ void PlayerControls::begin(SettingsFile file, const Options& options)
         run_.mute = *options.mute;
     if (options.pauseOnFocusLoss)
         run_.pauseOnFocusLoss = *options.pauseOnFocusLoss;
-    // A replay being watched pauses by its own keys only.
-    if (!options.replayPath.empty())
+    // A replay being watched pauses by its own keys only, and a viewer's
+    // choices last for the viewing: a game running beside it keeps its own.
+    watching_ = !options.replayPath.empty();
+    if (watching_)
         run_.pauseOnFocusLoss = false;
     updateMixVolume();
 }
@@ -135,6 +137,8 @@ void PlayerControls::updateMixVolume()
 
 void PlayerControls::changed()
 {
+    if (watching_)
+        return;
     std::string error;
     if (!file_.save(stored_, error) && !saveFailedSaid_) {
         std::fprintf(stderr, "wobblix: the settings were not saved: %s\n", error.c_str());

@@ -29,7 +29,8 @@ public:
     };
 
     // Before the window: the file's settings with the command line over them
-    // for this run. What was wrong in the file is reported on stderr.
+    // for this run. What was wrong in the file is reported on stderr. While a
+    // replay is watched the file is read, never written.
     void begin(SettingsFile file, const Options& options);
     const Settings& settings() const { return run_; }
 
@@ -111,4 +112,5 @@ private:
     uint64_t titleUntilUs_ = 0;
     std::string title_ = kWindowTitle;  // what a passing note gives way to
     bool saveFailedSaid_ = false;
+    bool watching_ = false;
 };

@@ -10,11 +10,13 @@
 #include "platform/desktop/file_writes.h"
 #include "platform/desktop/small_file.h"
 #include "platform/desktop/xdg_dirs.h"
+#include "replay/script.h"
 
 namespace {
 
-// A settings file is a few hundred bytes; anything past this is not one.
-constexpr size_t kReadLimit = 64 * 1024;
+// A settings file is a few hundred bytes. One past this is refused whole,
+// never cut: a save would lose what lies beyond.
+constexpr size_t kReadLimit = 1024 * 1024;
 
 enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss };
 
@@ -92,7 +94,6 @@ struct Reading {
     std::string raw;  // that line, as written
     Settings settings;
     std::array<int, SettingsFile::kKeyCount> lineOf{};
-    std::array<bool, SettingsFile::kKeyCount> good{};  // whether the value at lineOf was read
     BoardSettings board;
     int firstSection = -1;  // 0-based
     std::vector<std::string>* complaints = nullptr;
@@ -117,7 +118,7 @@ struct Reading {
                 firstSection = line - 1;
             // The name as the parser takes it, spaces and all.
             if (t.substr(1, close - 1) != "board")
-                complain("unknown section '" + t.substr(0, close + 1) + "'");
+                complain("unknown section '" + shown(t.substr(0, close + 1)) + "'");
             return;
         }
         complain("not a 'key = value' line");
@@ -161,7 +162,7 @@ void takeBoardValue(Reading& r, const std::string& section, const std::string& k
     else if (key == "name")
         r.board.name = std::move(value);
     else
-        r.complain("unknown setting '" + key + "' in [board]");
+        r.complain("unknown setting '" + shown(key) + "' in [board]");
 }
 
 int takeValue(void* user, const char* section, const char* name, const char* rawValue)
@@ -183,7 +184,7 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
         if (key == kKeys[i].name)
             index = static_cast<int>(i);
     if (index < 0) {
-        r.complain("unknown setting '" + key + "'");
+        r.complain("unknown setting '" + shown(key) + "'");
         return 1;
     }
     bool ok = false;
@@ -214,11 +215,10 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
         const char* wanted = index == kScale    ? "a whole number from 1 to 16, or auto"
                              : index == kVolume ? "a whole number from 0 to 100"
                                                 : "true or false";
-        r.complain(key + " is " + wanted + ", not '" + value + "'");
+        r.complain(key + " is " + wanted + ", not '" + shown(value) + "'");
     }
     // The line is where a save puts the key's value, a good one or not.
     r.lineOf[static_cast<size_t>(index)] = r.line - 1;
-    r.good[static_cast<size_t>(index)] = ok;
     return 1;
 }
 
@@ -243,6 +243,7 @@ int insertionLine(const std::vector<std::string>& lines, const std::array<int, S
     return at;
 }
 
+// Lines without their '\n'; a CR before it stays with its line.
 std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -259,13 +260,85 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// A key's line with another value. The value is found as the parser finds
+// it: after the first '=' or ':', up to a ';' that follows a blank. All
+// around it (the key as written, the spacing, an inline comment, a CR) stays.
+std::string withValue(const std::string& line, const std::string& value)
+{
+    const size_t end = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+    size_t separator = 0;
+    while (separator < end && line[separator] != '=' && line[separator] != ':')
+        ++separator;
+    size_t first = separator + 1;
+    while (first < end && isBlank(line[first]))
+        ++first;
+    size_t last = first;
+    for (bool afterBlank = false; last < end && !(afterBlank && line[last] == ';'); ++last)
+        afterBlank = isBlank(line[last]);
+    while (last > first && isBlank(line[last - 1]))
+        --last;
+    // "volume =" gets its value after a space, as a new line would.
+    const char* gap = first == last && first == separator + 1 ? " " : "";
+    return line.substr(0, first) + gap + value + line.substr(last);
+}
+
+// The file's text as the parser reads it; `complaints` gets a line for each
+// fault.
+Reading parse(const std::string& text, const std::string& path, std::vector<std::string>& complaints)
+{
+    Reading reading;
+    reading.text = &text;
+    reading.lineOf.fill(-1);
+    reading.complaints = &complaints;
+    reading.path = &path;
+    ini_parse_stream(readLine, &reading, takeValue, &reading);
+    reading.text = nullptr;
+    reading.complaints = nullptr;
+    return reading;
+}
+
+// Each key's line, or nothing for a key the text lacks.
+std::array<std::optional<std::string>, SettingsFile::kKeyCount> keyLines(const Reading& reading,
+                                                                         const std::vector<std::string>& lines)
+{
+    std::array<std::optional<std::string>, SettingsFile::kKeyCount> out;
+    for (size_t i = 0; i < SettingsFile::kKeyCount; ++i)
+        if (reading.lineOf[i] >= 0)
+            out[i] = lines[static_cast<size_t>(reading.lineOf[i])];
+    return out;
+}
+
+std::string tooLarge(const std::string& path)
+{
+    return path + " is larger than " + std::to_string(kReadLimit / 1024 / 1024) +
+           " MiB, too large for a settings file";
+}
+
+// A file of our own for a player who has none: every key, with its comment.
+std::string newFileText(const std::array<std::string, SettingsFile::kKeyCount>& values)
+{
+    std::string text = "# Wobblix settings: one \"key = value\" a line; a line that starts with # or ; is a comment.\n"
+                       "# The game writes this file when a setting changes while playing, keeping what\n"
+                       "# you wrote; an option on the command line wins over it for one run.\n";
+    for (size_t i = 0; i < SettingsFile::kKeyCount; ++i)
+        text += std::string("\n# ") + kKeys[i].comment + "\n" + kKeys[i].name + " = " + values[i] + "\n";
+    text += "\n"
+            "# Where wobblix --post sends a replay, and the name it goes under there (its\n"
+            "# --board and --name win over these). Nothing is posted unless you ask.\n"
+            "# [board]\n"
+            "# url = https://board.example\n"
+            "# name = Your name\n";
+    return text;
+}
+
 }  // namespace
 
-SettingsFile::SettingsFile(std::string path) : path_(std::move(path))
-{
-    lineOf_.fill(-1);
-    good_.fill(false);
-}
+SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
 
 std::string SettingsFile::defaultPath()
 {
@@ -275,42 +348,27 @@ std::string SettingsFile::defaultPath()
 
 Settings SettingsFile::load(std::vector<std::string>& complaints)
 {
-    existed_ = false;
-    unreadable_ = false;
-    lines_.clear();
-    lineOf_.fill(-1);
-    good_.fill(false);
-    fileValues_ = {};
+    known_ = {};
+    seen_ = {};
     board_ = {};
-    firstSection_ = -1;
     if (path_.empty())
         return {};
     // A pipe planted at the file's place cannot stall start-up.
     std::string text;
     if (const int error = readSmallFile(path_, kReadLimit, text)) {
-        if (error != ENOENT) {
+        if (error != ENOENT)
             complaints.push_back("wobblix: cannot read " + path_ + ": " + std::strerror(error) +
                                  "; using the defaults");
-            unreadable_ = true;
-        }
         return {};
     }
-    if (text.size() > kReadLimit)
-        text.resize(kReadLimit);
-
-    Reading reading;
-    reading.text = &text;
-    reading.lineOf.fill(-1);
-    reading.complaints = &complaints;
-    reading.path = &path_;
-    ini_parse_stream(readLine, &reading, takeValue, &reading);
-    existed_ = true;
-    lines_ = splitLines(text);
-    lineOf_ = reading.lineOf;
-    good_ = reading.good;
-    fileValues_ = reading.settings;
+    if (text.size() > kReadLimit) {
+        complaints.push_back("wobblix: " + tooLarge(path_) + "; using the defaults");
+        return {};
+    }
+    const Reading reading = parse(text, path_, complaints);
+    known_ = reading.settings;
+    seen_ = keyLines(reading, splitLines(text));
     board_ = reading.board;
-    firstSection_ = reading.firstSection;
     return reading.settings;
 }
 
@@ -320,66 +378,75 @@ bool SettingsFile::save(const Settings& settings, std::string& error)
         error = "no settings file";
         return false;
     }
-    // A file that is there but could not be read is the player's still:
-    // writing a fresh one over it would lose it.
-    if (unreadable_) {
-        error = path_ + " could not be read, so it is left as it is";
+    std::array<std::string, kKeyCount> values;
+    std::array<bool, kKeyCount> changed{};
+    bool any = false;
+    for (size_t i = 0; i < kKeyCount; ++i) {
+        values[i] = valueText(settings, static_cast<int>(i));
+        changed[i] = values[i] != valueText(known_, static_cast<int>(i));
+        any = any || changed[i];
+    }
+    if (!any)
+        return true;
+
+    // Read again: the player may have edited the file since the game read it.
+    std::string text;
+    const int readError = readSmallFile(path_, kReadLimit, text);
+    if (readError == 0 && text.size() > kReadLimit) {
+        error = tooLarge(path_) + ", so it is left as it is";
         return false;
     }
-    std::vector<std::string> lines = lines_;
-    auto lineOf = lineOf_;
-    int firstSection = firstSection_;
-    if (!existed_) {
-        lines = {"# Wobblix settings: one \"key = value\" a line; a line that starts with # or ; is a comment.",
-                 "# The game writes this file when a setting changes while playing, keeping what",
-                 "# you wrote; an option on the command line wins over it for one run."};
-        for (size_t i = 0; i < kKeyCount; ++i) {
-            lines.push_back("");
-            lines.push_back(std::string("# ") + kKeys[i].comment);
-            lines.push_back(std::string(kKeys[i].name) + " = " + valueText(settings, static_cast<int>(i)));
-            lineOf[i] = static_cast<int>(lines.size()) - 1;
-        }
-        for (const char* line : {"", "# Where wobblix --post sends a replay, and the name it goes under there (its",
-                                 "# --board and --name win over these). Nothing is posted unless you ask.",
-                                 "# [board]", "# url = https://board.example", "# name = Your name"})
-            lines.push_back(line);
+    if (readError != 0 && readError != ENOENT) {
+        error = "cannot read " + path_ + ": " + std::strerror(readError) + ", so it is left as it is";
+        return false;
+    }
+    std::vector<std::string> ignored;
+    bool write = false;
+    if (readError == ENOENT) {
+        // A key the player left alone has its default, as the missing file says.
+        for (size_t i = 0; i < kKeyCount; ++i)
+            if (!changed[i])
+                values[i] = valueText(Settings{}, static_cast<int>(i));
+        text = newFileText(values);
+        write = true;
     } else {
-        bool changed = false;
+        const Reading now = parse(text, path_, ignored);
+        std::vector<std::string> lines = splitLines(text);
+        const auto current = keyLines(now, lines);
+        // A line added follows the file's own line ends.
+        const char* ending = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r' ? "\r" : "";
+        auto lineOf = now.lineOf;
+        int firstSection = now.firstSection;
         for (size_t i = 0; i < kKeyCount; ++i) {
-            const std::string value = valueText(settings, static_cast<int>(i));
-            // A line with the same value stays exactly as written; a key the
-            // file leaves out means the default, so it is added only for
-            // another value. A bad value's line is rewritten in any case.
-            if ((lineOf[i] < 0 || good_[i]) && valueText(fileValues_, static_cast<int>(i)) == value)
+            // A line the player edited since the last load or save is theirs.
+            if (!changed[i] || current[i] != seen_[i])
                 continue;
-            const std::string line = std::string(kKeys[i].name) + " = " + value;
             if (lineOf[i] >= 0) {
-                lines[static_cast<size_t>(lineOf[i])] = line;
+                std::string& line = lines[static_cast<size_t>(lineOf[i])];
+                line = withValue(line, values[i]);
+            } else if (values[i] == valueText(Settings{}, static_cast<int>(i))) {
+                continue;  // a key the file leaves out has its default already
             } else if (firstSection < 0) {
-                lines.push_back(line);
+                lines.push_back(std::string(kKeys[i].name) + " = " + values[i] + ending);
                 lineOf[i] = static_cast<int>(lines.size()) - 1;
             } else {
                 // Below a section header the key would be the section's.
                 const int at = insertionLine(lines, lineOf, firstSection);
-                lines.insert(lines.begin() + at, line);
+                lines.insert(lines.begin() + at, std::string(kKeys[i].name) + " = " + values[i] + ending);
                 lineOf[i] = at;
                 ++firstSection;
             }
-            changed = true;
+            write = true;
         }
-        if (!changed)
-            return true;
+        if (write) {
+            text.clear();
+            for (const std::string& line : lines)
+                text += line + "\n";
+        }
     }
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    if (!replaceFileAtomically(path_, text, error))
+    if (write && !replaceFileAtomically(path_, text, error))
         return false;
-    existed_ = true;
-    lines_ = std::move(lines);
-    lineOf_ = lineOf;
-    firstSection_ = firstSection;
-    fileValues_ = settings;
-    good_.fill(true);
+    known_ = settings;
+    seen_ = keyLines(parse(text, path_, ignored), splitLines(text));
     return true;
 }

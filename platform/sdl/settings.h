@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,19 +35,24 @@ public:
     const std::string& path() const { return path_; }
 
     // Reads the file. A missing file is the defaults and no complaint; an
-    // unreadable one, a line that is no `key = value`, an unknown key or a
-    // bad value is one line in `complaints` each, and is otherwise ignored.
+    // unreadable one or one too large to be a settings file (over 1 MiB), a
+    // line that is no `key = value`, an unknown key or a bad value is one
+    // line in `complaints` each, and is otherwise ignored. What the file
+    // says is echoed escaped and cut short, as the sim shows a script's words.
     Settings load(std::vector<std::string>& complaints);
 
     // What the last load found in the file's [board] section.
     const BoardSettings& board() const { return board_; }
 
-    // Writes `settings` atomically. The text the player wrote stays as it is
-    // (comments, order, unknown keys); only the lines of values that differ
-    // change, and a key the file lacks is added once its value is not the
-    // default, at the end of the lines before the first section. A file that did
+    // Writes what the player changed since the last load or save: only the
+    // keys whose value in `settings` differs from then. The file is read
+    // again first, so what was written in it meanwhile stays; a key whose
+    // line was edited meanwhile keeps the file's value. A rewritten line
+    // keeps its inline comment and its line end; a key the file lacks is
+    // added once its value is not the default, at the end of the lines
+    // before the first section. The file keeps its mode. A file that does
     // not exist is written with a comment on every key. Nothing is written
-    // when nothing differs, nor over a file that could not be read.
+    // when nothing changed, nor over a file that cannot be read whole.
     bool save(const Settings& settings, std::string& error);
 
     static std::string defaultPath();
@@ -55,12 +61,9 @@ public:
 
 private:
     std::string path_;
-    bool existed_ = false;
-    bool unreadable_ = false;
-    std::vector<std::string> lines_;  // the text as last read or written
-    std::array<int, kKeyCount> lineOf_{};  // where each key was set last, or -1
-    std::array<bool, kKeyCount> good_{};   // whether that line's value was read
-    Settings fileValues_;                  // what the file says now
+    Settings known_;  // the values of the last load or save
+    // Each key's line as the last load or save saw it, to tell whether the
+    // player edited it since.
+    std::array<std::optional<std::string>, kKeyCount> seen_{};
     BoardSettings board_;
-    int firstSection_ = -1;                // the line of the first section header, or -1
 };

@@ -11,17 +11,19 @@ constexpr uint8_t kCtrl = 0x11;
 constexpr uint8_t kLeftMeta = 0x5B;
 constexpr uint8_t kRightMeta = 0x5C;
 
-KeyRoute routeDown(const PageState& page, const PageKey& key, uint8_t code)
+KeyRoute routeDown(const PageState& page, const PageKey& key, uint8_t ownCode)
 {
-    if (code == 0)
-        return {KeyGoes::Browser, 0, HostAction::None};
     // Reload, full screen, the developer tools and every chord with Ctrl or
     // the logo key belong to the browser; the modifier on its own is a key
     // like any other. Tab moves the focus, so no one is kept in the picture.
-    const bool modifier = code == kCtrl || code == kLeftMeta || code == kRightMeta;
-    if (code == kF5 || code == kTab || ((key.ctrl || key.meta) && !modifier))
+    const bool modifier = ownCode == kCtrl || ownCode == kLeftMeta || ownCode == kRightMeta;
+    if (ownCode == kF5 || ownCode == kTab || ((key.ctrl || key.meta) && !modifier))
         return {KeyGoes::Browser, 0, HostAction::None};
-    switch (const HostAction action = hostActionFor(code, page.paused)) {
+    const KeyMeaning meaning = keyMeaning(page.keys, key.usage, ownCode, page.paused);
+    const uint8_t code = meaning.code;
+    if (meaning.action == HostAction::None && code == 0)
+        return {KeyGoes::Browser, 0, HostAction::None};
+    switch (const HostAction action = meaning.action) {
     case HostAction::None:
         break;
     case HostAction::FullScreen:
@@ -49,6 +51,7 @@ KeyRoute routeKey(PageState& page, const PageKey& key)
     KeyRoute route = routeDown(page, key, code);
     if (key.down && !key.repeat) {
         page.downWent[code] = route.goes;
+        page.downGave[code] = route.code;
         page.downSeen[code] = true;
         return route;
     }
@@ -64,13 +67,18 @@ KeyRoute routeKey(PageState& page, const PageKey& key)
             return {KeyGoes::Browser, 0, HostAction::None};
         if (page.paused || went == KeyGoes::Nowhere)
             return {KeyGoes::Nowhere, 0, HostAction::None};
-        return {went, code, HostAction::None};
+        return {went, page.downGave[code], HostAction::None};
     }
     // A release or repeat of a key that went down before the page had the
     // focus: judged as a key-down would be, but it never works the page.
     if (route.goes == KeyGoes::Page)
         return {KeyGoes::Nowhere, 0, HostAction::None};
     return route;
+}
+
+void setPageKeys(PageState& page, std::string_view text, std::vector<KeyMapComplaint>& complaints)
+{
+    page.keys = parseKeyMap(text, usageForCode, complaints);
 }
 
 bool applyHostAction(PageState& page, HostAction action)

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/desktop/host_keys.h"
+#include "platform/desktop/key_map.h"
+#include "platform/desktop/tap_guard.h"
 #include "replay/hex.h"  // the best scores as browser storage keeps them
 
 struct PageKey {
@@ -39,11 +42,22 @@ struct PageState {
     bool paused = false;
     bool muted = false;
     int volume = kVolumeSteps;  // in tenths
-    // Where each code's key-down went, so that its repeats and its release go
-    // the same way.
+    // The player's own keys (setPageKeys); empty: the default keys.
+    KeyMap keys;
+    // Holds back the first tap on the picture in a game; the page turns it on
+    // where the pointer is a finger.
+    TapGuard tap;
+    // Where each code's key-down went, and the code the game got, so that its
+    // repeats and its release go the same way.
     KeyGoes downWent[256] = {};
+    uint8_t downGave[256] = {};
     bool downSeen[256] = {};
 };
+
+// The player's keys as the page keeps them: the text of a `[keys]` section
+// (key_map.h), with keys named by KeyboardEvent.code. Bad lines are left out
+// and described in `complaints`.
+void setPageKeys(PageState& page, std::string_view text, std::vector<KeyMapComplaint>& complaints);
 
 // Decides where a key event goes, and records it for the key's release.
 KeyRoute routeKey(PageState& page, const PageKey& key);

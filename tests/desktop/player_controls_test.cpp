@@ -99,6 +99,31 @@ TEST_F(PlayerControlsTest, TheLevelAndTheMuteAreKeptTheMomentTheyChange)
     EXPECT_EQ(stored().volume, 100);
 }
 
+TEST_F(PlayerControlsTest, WatchingAReplayReadsTheSettingsAndNeverWritesThem)
+{
+    // A game may be running beside the viewer: each keeps its own choices.
+    for (const char* text : {"volume = 50\n", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(text ? text : "no file");
+        fs::remove(path_);
+        if (text)
+            write(text);
+        Options options;
+        options.replayPath = "run.wob";
+        PlayerControls controls;
+        controls.begin(SettingsFile(path_), options);
+        EXPECT_EQ(controls.settings().volume, text ? 50 : 100);
+        controls.shown(controls.openingScale(3));
+        for (HostAction action : {HostAction::Mute, HostAction::VolumeDown, HostAction::VolumeUp, HostAction::FullScreen})
+            controls.act(action, 0);
+        EXPECT_EQ(controls.settings().volume, text ? 50 : 100);
+        controls.end(2);
+        if (text)
+            EXPECT_EQ(read(), text);
+        else
+            EXPECT_FALSE(fs::exists(path_));
+    }
+}
+
 TEST_F(PlayerControlsTest, PauseAndQuit)
 {
     PlayerControls controls;

@@ -2,6 +2,7 @@
 // ignores), and what a save leaves of the player's own text.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/settings.h"
+#include "tests/support/run_process.h"
 
 namespace {
 
@@ -82,8 +85,8 @@ TEST_F(SettingsFileTest, ReadsEveryKeyAroundCommentsAndBlankLines)
 TEST_F(SettingsFileTest, ABadLineIsReportedOnOneLineAndIgnored)
 {
     const struct {
-        const char* line;
-        const char* complaint;
+        std::string line;
+        std::string complaint;
     } cases[] = {
         {"colour = red", "unknown setting 'colour'"},
         {"Volume = 50", "unknown setting 'Volume'"},
@@ -100,11 +103,16 @@ TEST_F(SettingsFileTest, ABadLineIsReportedOnOneLineAndIgnored)
         {"fullscreen = 2", "fullscreen is true or false, not '2'"},
         {"pause-on-focus-loss = sometimes", "pause-on-focus-loss is true or false, not 'sometimes'"},
         {"volume = 1234567890123456789012345", "volume is a whole number from 0 to 100, not '1234567890123456789012345'"},
+        // What the file says reaches the terminal escaped, and cut short.
+        {"colour\x1b[2J = red", "unknown setting 'colour\\x1b[2J'"},
+        {"volume = \x1b]0;owned\x07", "volume is a whole number from 0 to 100, not '\\x1b]0;owned\\x07'"},
+        {"mute = \xff\\", "mute is true or false, not '\\xff\\\\'"},
+        {std::string(70, 'k') + " = 1", "unknown setting '" + std::string(60, 'k') + "...'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         // The bad line sits between good ones, which still count.
-        write(std::string("mute = true\n# a comment\n") + c.line + "\nvolume = 30\n");
+        write("mute = true\n# a comment\n" + c.line + "\nvolume = 30\n");
         std::vector<std::string> complaints;
         const Settings settings = load(complaints);
         EXPECT_TRUE(settings.mute);
@@ -149,6 +157,8 @@ TEST_F(SettingsFileTest, TheBoardSectionHoldsTheAddressAndTheName)
         {"[game]\nurl = https://a.example\n[board]\nname = Ann\n", {"", "Ann"}, {"1: unknown section '[game]'"}},
         {"[board]\n[board\n", {}, {"2: not a 'key = value' line"}},
         {"url = https://a.example\n", {}, {"1: unknown setting 'url'"}},
+        {"[b\x1b[2Jx]\n[board]\nna\x1b[2Jme = Ann\n", {},
+         {"1: unknown section '[b\\x1b[2Jx]'", "3: unknown setting 'na\\x1b[2Jme' in [board]"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -299,8 +309,180 @@ TEST_F(SettingsFileTest, ASaveChangesOnlyTheLinesOfChangedValues)
 
     settings.volume = 40;  // the line of a changed value is rewritten in its place
     ASSERT_TRUE(file.save(settings, error)) << error;
-    EXPECT_EQ(read(), "; my settings\nvolume = 40\ncolour = red\n\n# full screen on the big screen\nfullscreen = yes\n"
+    EXPECT_EQ(read(), "; my settings\nvolume=40   ; quiet\ncolour = red\n\n# full screen on the big screen\nfullscreen = yes\n"
                       "mute = true\n");
+}
+
+TEST_F(SettingsFileTest, ARewrittenLineKeepsAllButItsValue)
+{
+    const struct {
+        const char* before;
+        const char* after;  // once the volume is 60 and the sound muted
+    } cases[] = {
+        {"volume = 50 ; my own note\nmute = no\n", "volume = 60 ; my own note\nmute = true\n"},
+        {"volume = 50\r\nmute = no\r\n", "volume = 60\r\nmute = true\r\n"},
+        {"  volume=50\t; tabbed\r\nmute:no  \r\n", "  volume=60\t; tabbed\r\nmute:true  \r\n"},
+        // A bad value is replaced whole, the comment after it kept.
+        {"volume = loud ; too\nmute =\n", "volume = 60 ; too\nmute = true\n"},
+        {"volume = 50;not a comment\nmute = no ;\n", "volume = 60\nmute = true ;\n"},
+        // A key added to a file of CRLF lines ends as they do.
+        {"# mine\r\nvolume = 50\r\n", "# mine\r\nvolume = 60\r\nmute = true\r\n"},
+        {"\xEF\xBB\xBFvolume = 50\n", "\xEF\xBB\xBFvolume = 60\nmute = true\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        write(c.before);
+        SettingsFile file(path_);
+        std::vector<std::string> complaints;
+        Settings settings = file.load(complaints);
+        settings.volume = 60;
+        settings.mute = true;
+        std::string error;
+        ASSERT_TRUE(file.save(settings, error)) << error;
+        EXPECT_EQ(read(), c.after);
+        EXPECT_EQ(load(complaints), settings);
+    }
+}
+
+TEST_F(SettingsFileTest, WhatThePlayerWroteWhileTheGameRanIsKept)
+{
+    const struct {
+        const char* name;
+        const char* meanwhile;  // the file as the player left it, over "# mine\nvolume = 50\n"
+        const char* saved;      // once the game saved mute = true and volume = 60
+    } cases[] = {
+        {"a comment added", "# mine\nvolume = 50\n# note\n", "# mine\nvolume = 60\n# note\nmute = true\n"},
+        {"lines put above", "# new\n\n# mine\nvolume = 50\n", "# new\n\n# mine\nvolume = 60\nmute = true\n"},
+        // The player's own edit of a line the save would touch wins.
+        {"the key set by hand", "# mine\nvolume = 30\n", "# mine\nvolume = 30\nmute = true\n"},
+        {"the key's comment edited", "# mine\nvolume = 50 ; hi\n", "# mine\nvolume = 50 ; hi\nmute = true\n"},
+        {"the key removed", "# mine\n", "# mine\nmute = true\n"},
+        {"the other key added", "# mine\nvolume = 50\nmute = off\n", "# mine\nvolume = 60\nmute = off\n"},
+        {"both", "volume = 20\nmute = no\n", "volume = 20\nmute = no\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("# mine\nvolume = 50\n");
+        SettingsFile file(path_);
+        std::vector<std::string> complaints;
+        Settings settings = file.load(complaints);
+        write(c.meanwhile);
+        settings.volume = 60;
+        settings.mute = true;
+        std::string error;
+        ASSERT_TRUE(file.save(settings, error)) << error;
+        EXPECT_EQ(read(), c.saved);
+    }
+}
+
+TEST_F(SettingsFileTest, AfterTheFileWonTheNextChangeGoesIntoTheEditedLine)
+{
+    write("volume = 50\n");
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    Settings settings = file.load(complaints);
+    write("volume = 30 ; by hand\n");
+    settings.volume = 60;
+    std::string error;
+    ASSERT_TRUE(file.save(settings, error)) << error;
+    EXPECT_EQ(read(), "volume = 30 ; by hand\n");
+    // Another setting leaves the hand-set one alone.
+    settings.mute = true;
+    ASSERT_TRUE(file.save(settings, error)) << error;
+    EXPECT_EQ(read(), "volume = 30 ; by hand\nmute = true\n");
+    settings.volume = 70;
+    ASSERT_TRUE(file.save(settings, error)) << error;
+    EXPECT_EQ(read(), "volume = 70 ; by hand\nmute = true\n");
+}
+
+TEST_F(SettingsFileTest, AFileRemovedWhileTheGameRanComesBackWithWhatChangedOnly)
+{
+    write("volume = 50\nscale = 3\n");
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    Settings settings = file.load(complaints);
+    fs::remove(path_);
+    settings.mute = true;
+    std::string error;
+    ASSERT_TRUE(file.save(settings, error)) << error;
+    EXPECT_EQ(load(complaints), (Settings{.mute = true}));
+}
+
+TEST_F(SettingsFileTest, ALargeFileIsSavedWholeOrNotAtAll)
+{
+    const size_t limit = 1024 * 1024;
+    for (const size_t size : {size_t{87456}, limit}) {
+        SCOPED_TRACE(size);
+        std::string text = "volume = 50\n";
+        const std::string comment = "# " + std::string(77, 'n') + "\n";
+        while (text.size() + comment.size() < size)
+            text += comment;
+        text += std::string(size - text.size() - 1, '#') + "\n";
+        write(text);
+        SettingsFile file(path_);
+        std::vector<std::string> complaints;
+        Settings settings = file.load(complaints);
+        EXPECT_TRUE(complaints.empty()) << complaints.front();
+        EXPECT_EQ(settings.volume, 50);
+        settings.volume = 60;
+        std::string error;
+        ASSERT_TRUE(file.save(settings, error)) << error;
+        text.replace(0, 11, "volume = 60");
+        EXPECT_EQ(read(), text);
+    }
+    // Past the limit the file is no settings file: it is reported, and left
+    // as it is rather than cut.
+    const std::string huge = "volume = 50\n" + std::string(limit, '#') + "\n";
+    write(huge);
+    SettingsFile file(path_);
+    std::vector<std::string> complaints;
+    Settings settings = file.load(complaints);
+    EXPECT_EQ(settings, Settings{});
+    EXPECT_EQ(complaints,
+              std::vector<std::string>{"wobblix: " + path_ + " is larger than 1 MiB, too large for a settings file; "
+                                       "using the defaults"});
+    settings.volume = 60;
+    std::string error;
+    EXPECT_FALSE(file.save(settings, error));
+    EXPECT_EQ(error, path_ + " is larger than 1 MiB, too large for a settings file, so it is left as it is");
+    EXPECT_EQ(read(), huge);
+}
+
+// As an unprivileged user: root's saves would show nothing of the umask.
+TEST_F(SettingsFileTest, ASaveKeepsTheFilesModeAndClearsTheTemporaryFilesOfKilledSaves)
+{
+    write("volume = 30\n");
+    const std::string folder = folder_ + "/wobblix";
+    const std::string stale = folder + "/.settings.ini.tmp-abcdefgh";
+    const std::string fresh = folder + "/.settings.ini.tmp-freshnow";
+    const bool root = ::geteuid() == 0;
+    for (const std::string& f : {folder_, folder, path_})
+        ASSERT_TRUE(!root || ::chown(f.c_str(), 65534, 65534) == 0);
+    for (const mode_t mode : {0644, 0640, 0600}) {
+        SCOPED_TRACE(mode);
+        for (const auto& [temp, age] : {std::pair{stale, 120}, std::pair{fresh, 5}}) {
+            std::ofstream(temp) << "volume = 1\n";
+            ASSERT_TRUE(!root || ::chown(temp.c_str(), 65534, 65534) == 0);
+            const timespec then[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, temp.c_str(), then, 0), 0);
+        }
+        ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+        const auto [status, said] = asUser([&](std::string& out) {
+            ::umask(077);
+            SettingsFile file(path_);
+            std::vector<std::string> complaints;
+            Settings settings = file.load(complaints);
+            settings.volume += 10;
+            return file.save(settings, out) ? 0 : 1;
+        });
+        ASSERT_EQ(status, 0) << said;
+        struct stat st {};
+        ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_FALSE(fs::exists(stale)) << "a killed save's file stays";
+        EXPECT_TRUE(fs::exists(fresh)) << "a save running now lost its file";
+    }
+    EXPECT_EQ(read(), "volume = 60\n");
 }
 
 TEST_F(SettingsFileTest, ABadValueIsReplacedWhereItStands)

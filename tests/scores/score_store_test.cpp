@@ -74,47 +74,6 @@ int strayFiles(const fs::path& folder, const std::string& keep = "Wobblix.dat")
     return count;
 }
 
-// Runs `body` in a child process and answers its exit code, or 128 + the
-// signal that ended it.
-int inChild(const std::function<int()>& body)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(body());
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Like inChild, but as root the child first becomes an unprivileged user:
-// root reads and writes past every permission. What the body puts in `said`
-// comes back in the answer's second part.
-std::pair<int, std::string> asUser(const std::function<int(std::string& said)>& body)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {-1, std::strerror(errno)};
-    const int status = inChild([&] {
-        ::close(pipeFds[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                                 ::setresuid(65534, 65534, 65534) != 0))
-            return 99;
-        std::string said;
-        const int code = body(said);
-        if (::write(pipeFds[1], said.data(), said.size()) < 0)
-            return 98;
-        return code;
-    });
-    ::close(pipeFds[1]);
-    std::string said;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
-        said.append(chunk, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    return {status, said};
-}
-
 // What lies at a path, without following a link: its type, its mode, and
 // what it holds or points to.
 std::string describe(const fs::path& path)
@@ -239,6 +198,8 @@ TEST(ScoreSave, MakesItsFoldersPrivatelyOnTheFirstSave)
 
 TEST_F(ScoreFolder, TheTemporaryFileIsNewPrivateAndBesideTheOldOne)
 {
+    // A private file's scores never pass through a file others may read.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     ScoreStore store(file);
     int seen = 0;
     store.setFaultHook([&](Step step) {
@@ -260,6 +221,31 @@ TEST_F(ScoreFolder, TheTemporaryFileIsNewPrivateAndBesideTheOldOne)
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(readFileBytes(file), fresh);
     EXPECT_EQ(strayFiles(folder), 0);
+}
+
+TEST_F(ScoreFolder, ASaveKeepsTheModeThePlayerGaveTheFile)
+{
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    for (const mode_t mode : {0644, 0640, 0604, 0600, 0400}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        const auto [status, said] = asUser([&](std::string& out) {
+            ::umask(077);  // the mode is the file's, not the umask's
+            ScoreStore store(file);
+            if (save(store, fresh))
+                return 0;
+            out = store.lastError();
+            return 1;
+        });
+        ASSERT_EQ(status, 0) << said;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(readFileBytes(file), fresh);
+    }
 }
 
 TEST_F(ScoreFolder, ALinkedFolderIsTheUsersOwnAndBothFilesStayInIt)

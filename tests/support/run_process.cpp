@@ -1,10 +1,13 @@
 #include "tests/support/run_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -74,4 +77,40 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     result.out = readFileBytes(io / "out");
     result.err = readFileBytes(io / "err");
     return result;
+}
+
+int inChild(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::pair<int, std::string> asUser(const std::function<int(std::string& said)>& body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {-1, std::strerror(errno)};
+    const int status = inChild([&] {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            return 99;
+        std::string said;
+        const int code = body(said);
+        if (::write(pipeFds[1], said.data(), said.size()) < 0)
+            return 98;
+        return code;
+    });
+    ::close(pipeFds[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    return {status, said};
 }

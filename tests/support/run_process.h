@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProcessResult {
@@ -30,3 +32,13 @@ private:
 
 std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Runs `body` in a forked child and answers its exit code, or 128 + the
+// signal that ended it.
+int inChild(const std::function<int()>& body);
+
+// Like inChild, but as root the child first becomes the unprivileged user
+// 65534: root reads and writes past every permission. What the body puts in
+// `said` comes back in the answer's second part; 99 is a child that could not
+// change its user.
+std::pair<int, std::string> asUser(const std::function<int(std::string& said)>& body);

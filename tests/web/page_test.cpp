@@ -140,6 +140,35 @@ TEST(PageKeys, RepeatsAndReleasesFollowTheKeyDown)
     }
 }
 
+TEST(PageKeys, ThePlayersMapSteersAndWorksThePage)
+{
+    using G = KeyGoes;
+    using H = HostAction;
+    PageState page;
+    std::vector<KeyMapComplaint> complaints;
+    setPageKeys(page, "[keys]\nleft = KeyJ\npause = Space\nright = Semicolon\nleft = Jump\n", complaints);
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_EQ(complaints[0].line, 5);
+    const struct {
+        const char* what;
+        PageKey key;
+        KeyGoes goes;
+        uint8_t code;
+        HostAction action;
+    } steps[] = {
+        {"J down steers as the left arrow", down(U'j', "KeyJ"), G::Game, 0x25, H::None},
+        {"J repeats", down(U'j', "KeyJ", None, true), G::Game, 0x25, H::None},
+        {"J up", up(U'j', "KeyJ"), G::Game, 0x25, H::None},
+        {"a key without a code of its own", down(U'\u00F6', "Semicolon"), G::Game, 0x27, H::None},
+        {"the left arrow is a plain key", down(0, "ArrowLeft"), G::Game, 0xFF, H::None},
+        {"Space pauses", down(U' ', "Space"), G::Page, 0, H::Pause},
+        {"Esc reaches the game, steering nothing", down(0, "Escape"), G::Game, 0xFF, H::None},
+        {"Ctrl+J stays the browser's", down(U'j', "KeyJ", Ctrl), G::Browser, 0, H::None},
+    };
+    for (const auto& s : steps)
+        expectRoute(routeKey(page, s.key), s.goes, s.code, s.action, s.what);
+}
+
 TEST(PageSound, MuteAndTenthsOfVolume)
 {
     PageState page;
