@@ -33,7 +33,12 @@ Module.page = (() => {
   const picture = document.getElementById('picture');
   const label = document.getElementById('label');
   const buttons = document.getElementById('buttons');
+  const hostButtons = document.getElementById('host-buttons');
+  const stage = document.getElementById('stage');
+  const corner = document.getElementById('toggle');
   const notice = document.getElementById('notice');
+  const pauseButton = document.getElementById('pause');
+  const muteButton = document.getElementById('mute');
   const context = picture.getContext('2d', { alpha: false });
   const sound = Module.sound;
 
@@ -46,23 +51,30 @@ Module.page = (() => {
 
   // --- What the page shows ---------------------------------------------------
 
+  // The module gives the words for a paused game and an ended program, as
+  // the desktop says them; these are the page's own.
   const labels = {
-    paused: 'Paused \u2014 Esc to play on',
-    ended: 'Wobblix has ended \u2014 click or press a key to play again',
-    elsewhere: 'Wobblix is already running in another tab',
+    elsewhere: 'Wobblix is already running in another tab\nClose it, then click here to play in this tab',
     broken: 'Wobblix cannot run in this browser',
     fetching: 'Loading the replay\u2026',
   };
 
+  // The first line says what is going on; the others, smaller, what to do.
+  function setLabel(text) {
+    const [first, ...rest] = text.split('\n');
+    label.textContent = first;
+    for (const line of rest) {
+      const more = document.createElement('small');
+      more.textContent = line;
+      label.append(more);
+    }
+  }
+
   function showState(name, text) {
     shows = name;
     body.dataset.shows = name;
-    label.textContent = text || labels[name] || '';
-    if (name === 'elsewhere') {
-      const hint = document.createElement('small');
-      hint.textContent = 'Close it, then click here to play in this tab';
-      label.append(hint);
-    }
+    setLabel(text || labels[name] || '');
+    pauseButton.setAttribute('aria-pressed', name === 'paused' ? 'true' : 'false');
     if (name === 'playing') clock.resume();
     else clock.stop();
     if (name === 'paused') sound.suspend();
@@ -70,12 +82,13 @@ Module.page = (() => {
     if (name === 'ended' || name === 'elsewhere' || name === 'watching') lock.release();
   }
 
+  // A message over the picture, for a moment.
   let noticeTimer = 0;
-  function say(text) {
+  function say(text, ms = 1200) {
     notice.textContent = text;
     notice.classList.add('shown');
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(() => notice.classList.remove('shown'), 1200);
+    noticeTimer = setTimeout(() => notice.classList.remove('shown'), ms);
   }
 
   // --- The picture -----------------------------------------------------------
@@ -109,7 +122,10 @@ Module.page = (() => {
     const gap = 12;
     const buttonSize = Math.max(64, Math.min(96, Math.round(Math.min(innerWidth, innerHeight) * 0.14)));
     const reserveX = wide ? 2 * (buttonSize + gap) : 0;
-    let reserveY = touch && !wide ? buttonSize + gap : 0;
+    // Upright, the corner buttons get a row of their own below the others.
+    const corners = touch && !wide ? corner.offsetHeight + 16 : 0;
+    stage.style.bottom = corners + 'px';
+    let reserveY = touch && !wide ? buttonSize + hostButtons.offsetHeight + 2 * gap + corners : 0;
     if (body.classList.contains('watching')) {
       for (const id of kWatchBars) {
         const bar = document.getElementById(id);
@@ -123,6 +139,7 @@ Module.page = (() => {
     screen.style.width = width + 'px';
     screen.style.height = height + 'px';
     buttons.style.width = wide ? '' : Math.max(width, Math.min(innerWidth - 16, 240)) + 'px';
+    hostButtons.style.width = buttons.style.width;
     const root = document.documentElement.style;
     root.setProperty('--button-size', buttonSize + 'px');
     root.setProperty('--gap', gap + 'px');
@@ -343,7 +360,9 @@ Module.page = (() => {
     playSound: (index, dropIfBusy) => sound.play(index, dropIfBusy),
     loadScores,
     saveScores,
-    show: (which) => showState(typeof which === 'number' ? Shows[which] : which),
+    show: (which, words) => showState(typeof which === 'number' ? Shows[which] : which, words),
+    say,
+    keyComplaint(line, what) { console.warn(`Wobblix: the keys kept in this browser, line ${line}: ${what}`); },
     refuse: (text) => showState('refused', text),
     layout,
     shows: () => shows,
@@ -373,9 +392,10 @@ Module.page = (() => {
     replayOverwrite: (at, pointer, size) => Module.replays.overwrite(at, pointer, size),
     replayEnded: () => Module.replays.ended(),
     newBest: (pointer) => { Module.replays.newBest(pointer); },
-    sound(gain, volume, muted, aloud) {
+    sound(gain, muted, words, aloud) {
       sound.setLevel(gain);
-      if (aloud) say(muted ? 'Sound off' : `Sound ${volume * 10}%`);
+      muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+      if (aloud) say(words);
     },
   };
 })();

@@ -8,6 +8,7 @@ Module.input = (() => {
   'use strict';
 
   const kButtonsKey = 'wobblix/touch-buttons';
+  const kKeysKey = 'wobblix/keys';
   const Answer = { leftToBrowser: 0, taken: 1, takenNewRun: 2 };
   const Msg = { size: 0x0005, setFocus: 0x0007, killFocus: 0x0008, pointerMove: 0x0200, stylusUp: 0x0202, wheel: 0x020a };
 
@@ -58,10 +59,10 @@ Module.input = (() => {
       sound.unlock();
       return;
     }
-    if (event.target.closest('#buttons, #toggle, #offer, #replays-open, #replays')) return;
+    if (event.target.closest('#buttons, #host-buttons, #toggle, #offer, #replays-open, #replays')) return;
     sound.unlock();
     const onPicture = event.target === picture || event.target.closest('#veil') !== null;
-    answered(_wobblixPointer(event.button, onPicture ? 1 : 0), event);
+    answered(_wobblixPointer(event.button, onPicture ? 1 : 0, performance.now()), event);
   }
 
   function message(code) {
@@ -112,8 +113,12 @@ Module.input = (() => {
     } catch (e) {
       stored = null;
     }
-    const coarse = matchMedia('(pointer: coarse)').matches;
-    const shown = stored === null ? coarse : stored === 'shown';
+    // Where the pointer is a finger, a touch on a game asks for a second
+    // one before it ends the game.
+    const fingers = matchMedia('(pointer: coarse)');
+    _wobblixSetTouch(fingers.matches ? 1 : 0);
+    fingers.addEventListener('change', () => _wobblixSetTouch(fingers.matches ? 1 : 0));
+    const shown = stored === null ? fingers.matches : stored === 'shown';
     const apply = (on) => {
       body.classList.toggle('touch', on);
       toggle.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -132,6 +137,14 @@ Module.input = (() => {
     });
     holdButton(document.getElementById('left'));
     holdButton(document.getElementById('right'));
+    // (No destructuring in a for-of here: the build's minifier drops it.)
+    ['pause', 'mute'].forEach((id, which) => {
+      document.getElementById(id).addEventListener('click', () => {
+        if (shows() === 'loading' || shows() === 'broken') return;
+        sound.unlock();
+        _wobblixHostButton(which);
+      });
+    });
   }
 
   function listen() {
@@ -148,6 +161,27 @@ Module.input = (() => {
     veil.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
+  // The player's own keys, kept in this browser as the text of a [keys]
+  // section with KeyboardEvent.code names ("left = KeyJ, ArrowLeft").
+  function ownKeys() {
+    let text = null;
+    try {
+      text = localStorage.getItem(kKeysKey);
+    } catch (e) {
+      text = null;
+    }
+    setKeys(text || '');
+  }
+
+  function setKeys(text) {
+    const bytes = new TextEncoder().encode(text);
+    const pointer = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, pointer);
+    const complaints = _wobblixSetKeys(pointer, bytes.length);
+    _free(pointer);
+    return complaints;
+  }
+
   function keyUsages() {
     const map = new Map();
     for (let i = 0; i < _wobblixKeyPlaceCount(); ++i) {
@@ -161,6 +195,7 @@ Module.input = (() => {
     // Once the module runs, as the page begins.
     start() {
       usages = keyUsages();
+      ownKeys();
       setupButtons();
       listen();
     },

@@ -89,6 +89,10 @@ async function open(context, who, query = '?test') {
 }
 
 const shows = (page) => page.evaluate(() => document.body.dataset.shows);
+async function tapPicture(page) {
+  const box = await page.locator('#picture').boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
 const label = (page) => page.evaluate(() => document.getElementById('label').innerText);
 const stored = (page) => page.evaluate((key) => localStorage.getItem(key), kScoreKey);
 const storedReplays = (page) => page.evaluate(() => window.wobblixTest.storedReplays());
@@ -113,7 +117,9 @@ let serial = 0;
 // with), then the new steps through the page, comparing at every `shot` (the
 // window, pixel for pixel), `store` (the saved block and the screen) and
 // `sounds` (the sounds asked for since the last `sounds`).
-function scripted(page, { scoreBytes } = {}) {
+// pageKeys: the keys the page is given for the sim's names, when they are
+// not the usual ones.
+function scripted(page, { scoreBytes, pageKeys = keys } = {}) {
   const done = [];
   return async function play(steps) {
     const tag = `run${++serial}`;
@@ -123,7 +129,7 @@ function scripted(page, { scoreBytes } = {}) {
     for (const [what, arg] of all) {
       let output = null;
       if (['tick', 'press', 'down', 'up'].includes(what)) lines.push(`${what} ${arg ?? ''}`);
-      else if (what === 'tap') lines.push('tap');
+      else if (what === 'tap' || what === 'tap twice') lines.push('tap');
       else if (what === 'touch' || what === 'enter on') lines.push(`press ${arg[0]}`);
       else if (what === 'leave') lines.push('tap', `dump ${(output = path.join(work, `${tag}-${lines.length}.json`))}`);
       else if (what === 'shot') lines.push(`shot ${(output = path.join(work, `${tag}-${lines.length}-${arg}.png`))}`);
@@ -149,7 +155,7 @@ function scripted(page, { scoreBytes } = {}) {
         case 'press':
         case 'down':
         case 'up':
-          await page.keyboard[what](keys[arg]);
+          await page.keyboard[what](pageKeys[arg]);
           break;
         case 'tap': {
           const box = await page.locator('#picture').boundingBox();
@@ -161,6 +167,10 @@ function scripted(page, { scoreBytes } = {}) {
           await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
           break;
         }
+        case 'tap twice':
+          await tapPicture(page);
+          await tapPicture(page);
+          break;
         case 'enter on':
           await page.locator(arg[1]).focus();
           await page.keyboard.press('Enter');
@@ -225,7 +235,7 @@ async function hostKeys(page) {
   const before = await page.evaluate(() => window.wobblixTest.picture());
   await page.keyboard.press('Escape');
   expectEqual(await shows(page), 'paused', 'the page after Esc');
-  expectEqual(await label(page), 'Paused \u2014 Esc to play on', 'the pause label');
+  expectEqual(await label(page), 'Paused\nEsc to play on, Q to quit', 'the pause label');
   await expectAccessible(page, 'the paused game');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('Space');
@@ -237,9 +247,9 @@ async function hostKeys(page) {
   expectEqual(await shows(page), 'playing', 'the page after P');
   await page.keyboard.press('m');
   await page.keyboard.press('-');
-  expectEqual(await page.locator('#notice').innerText(), 'Sound 90%', 'the notice after -');
+  expectEqual(await page.locator('#notice').innerText(), 'Volume 90%', 'the notice after -');
   await page.keyboard.press('=');
-  expectEqual(await page.locator('#notice').innerText(), 'Sound 100%', 'the notice after =');
+  expectEqual(await page.locator('#notice').innerText(), 'Volume 100%', 'the notice after =');
 }
 
 const inTheGame = [
@@ -318,7 +328,7 @@ await check('a tap in a game saves the score and ends the program', async () => 
   await playFirst(tapOnAGame);
   expect((await stored(first)) !== before, 'the tap saved nothing new');
   expectEqual(await shows(first), 'ended', 'the page after the tap');
-  expectEqual(await label(first), 'Wobblix has ended \u2014 click or press a key to play again', 'the label');
+  expectEqual(await label(first), 'Wobblix has ended\nClick or press a key to play again', 'the label');
   await expectAccessible(first, 'the ended program');
 });
 
@@ -403,9 +413,97 @@ await check('on a phone: two buttons below the picture are the application butto
     ['tick', 12], ['touch', ['app1', '#left']], ['tick', 40], ['shot', 'a-classic-game-by-touch']]);
   await page.locator('#toggle').click();
   expect(!(await page.locator('#buttons').isVisible()), 'the toggle left the buttons shown');
-  const now = await box('#picture');
-  await page.touchscreen.tap(now.x + 20, now.y + 20);
-  expectEqual(await shows(page), 'ended', 'the page after a touch on the picture');
+});
+
+const phoneScreen = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const notice = (page) => page.evaluate(() => {
+  const shown = document.getElementById('notice');
+  return shown.classList.contains('shown') ? shown.innerText : '';
+});
+
+await check('on a touch screen a game ends only by a second tap: one tap alone ends nothing and resumes nothing', async () => {
+  const phone = closesAfter(await browser.newContext(phoneScreen));
+  const page = await open(phone, 'guarded phone');
+  const single = async () => {
+    await tapPicture(page);
+    expectEqual(await notice(page), 'Tap again to end the game', 'the words after one tap');
+  };
+  // The sim never hears the single taps, and its pictures still match.
+  await scripted(page)([...toAGame, ['page', single], ['tick', 30], ['shot', 'after-a-single-tap'],
+    ['page', async () => {
+      // The second chance lasts two seconds; a tap after them asks again.
+      await page.waitForFunction(() => !document.getElementById('notice').classList.contains('shown'), null, { timeout: 4000 });
+      await single();
+      await page.waitForTimeout(2100);
+      await single();
+      await page.waitForTimeout(2100);
+      // Paused by its button, the game stays paused through one tap.
+      await page.locator('#pause').tap();
+      expectEqual(await shows(page), 'paused', 'the page after the pause button');
+      expectEqual(await page.locator('#pause').getAttribute('aria-pressed'), 'true', 'the pause button while paused');
+      await single();
+      expectEqual(await shows(page), 'paused', 'the paused page after one tap');
+      await page.waitForTimeout(2100);
+      await page.locator('#pause').tap();
+      expectEqual(await shows(page), 'playing', 'the page after the pause button again');
+    }],
+    ['tick', 20], ['shot', 'after-the-pause-button'], ['tap twice'], ['store', 'after two taps']]);
+  expectEqual(await shows(page), 'ended', 'the page after two taps');
+  expectEqual(await label(page), 'Wobblix has ended\nTap or press a key to play again', 'the words on a touch screen');
+  const taps = (await page.evaluate(() => window.wobblixTest.replay())).split('\n').filter((line) => line === 'tap');
+  expectEqual(taps.length, 1, 'the taps recorded');
+  await expectAccessible(page, 'the ended program on a phone');
+});
+
+await check('the sound button mutes and says so over the picture, in the desktop\'s words', async () => {
+  const phone = closesAfter(await browser.newContext(phoneScreen));
+  const page = await open(phone, 'muting phone');
+  await page.locator('#mute').tap();
+  expectEqual(await notice(page), 'Sound off', 'the words after the sound button');
+  expectEqual(await page.locator('#mute').getAttribute('aria-pressed'), 'true', 'the sound button when muted');
+  await page.keyboard.press('=');
+  expectEqual(await notice(page), 'Volume 100%', 'the words after =');
+  expectEqual(await page.locator('#mute').getAttribute('aria-pressed'), 'false', 'the sound button after a step');
+  const screen = await page.locator('#screen').boundingBox();
+  const words = await page.locator('#notice').boundingBox();
+  expect(words.y > screen.y && words.y + words.height < screen.y + screen.height, `the words are not on the picture: ${JSON.stringify([words, screen])}`);
+});
+
+await check('with no sound device the page says so once, and the volume words too', async () => {
+  const context = closesAfter(await browser.newContext());
+  await context.addInitScript(() => { delete window.AudioContext; });
+  const page = await open(context, 'silent tab');
+  expectEqual(await notice(page), 'No sound device \u2014 playing silently', 'the words at start');
+  await page.keyboard.press('-');
+  expectEqual(await notice(page), 'Volume 90%\n(no sound device)', 'the words after -');
+});
+
+await check('keys of one\'s own, from the browser\'s storage: they steer, the replay is the default keys\' very one, the pause words name them', async () => {
+  const replayOf = async (who, map, pageKeys) => {
+    const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+    // The replay says when the run began: the same moment for both.
+    await context.clock.setFixedTime(new Date('2026-05-04T03:02:01Z'));
+    const warnings = [];
+    if (map !== null) await context.addInitScript(([key, text]) => localStorage.setItem(key, text), ['wobblix/keys', map]);
+    const page = watch(await context.newPage(), who);
+    page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+    await page.goto(`${origin}/?test`);
+    await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+    await scripted(page, { pageKeys })([...toAGame, ['press', 'right'], ['tick', 30], ['shot', 'moved'],
+      ['press', 'left'], ['press', 'left'], ['tick', 40], ['shot', 'moved-back'], ['page', async () => {
+        await page.keyboard.press(pageKeys.pause);
+        expectEqual(await label(page), `Paused\n${pageKeys.pauseWord} to play on, Q to quit`, `${who}: the pause words`);
+        await page.keyboard.press(pageKeys.pause);
+      }], ['tick', 20]]);
+    await page.locator('#picture').click();
+    return { text: await page.evaluate(() => window.wobblixTest.replay()), warnings };
+  };
+  const usual = await replayOf('default keys', null, { ...keys, pause: 'Escape', pauseWord: 'Esc' });
+  const own = await replayOf('own keys', '[keys]\njump = Space\nleft = KeyJ\nright = KeyL\npause = KeyK\n',
+    { ...keys, left: 'j', right: 'l', pause: 'k', pauseWord: 'K' });
+  expectEqual(own.warnings.filter((w) => w.includes('line 2')).length, 1, `the bad line said: ${JSON.stringify(own.warnings)}`);
+  expect(usual.text.includes('\ndown 0x27\nup 0x27\n'), 'the replay holds no steering');
+  expect(own.text === usual.text, 'the replays differ');
 });
 
 // --- Reaching the page ------------------------------------------------------------
@@ -441,7 +539,7 @@ await check('Tab visits the controls in the order they show, each with a visible
   await page.locator('#toggle').focus();
   await page.keyboard.press('Enter');
   expect(await page.locator('#buttons').isVisible(), 'Enter on the toggle showed no buttons');
-  expectEqual((await tabOrder(page)).map((e) => e.id), ['left', 'right', 'replays-open', 'toggle'], 'the order with the touch buttons');
+  expectEqual((await tabOrder(page)).map((e) => e.id), ['pause', 'mute', 'left', 'right', 'replays-open', 'toggle'], 'the order with the touch buttons');
   await scripted(page)([...toAGame.slice(0, toAGame.findIndex(([what]) => what === 'down')), ['tick', 10],
     ['enter on', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-enter-on-a-button']]);
 });
