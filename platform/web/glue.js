@@ -33,7 +33,6 @@ Module.page = (() => {
   const picture = document.getElementById('picture');
   const label = document.getElementById('label');
   const buttons = document.getElementById('buttons');
-  const hostButtons = document.getElementById('host-buttons');
   const stage = document.getElementById('stage');
   const corner = document.getElementById('toggle');
   const notice = document.getElementById('notice');
@@ -125,7 +124,7 @@ Module.page = (() => {
     // Upright, the corner buttons get a row of their own below the others.
     const corners = touch && !wide ? corner.offsetHeight + 16 : 0;
     stage.style.bottom = corners + 'px';
-    let reserveY = touch && !wide ? buttonSize + hostButtons.offsetHeight + 2 * gap + corners : 0;
+    let reserveY = touch && !wide ? buttonSize + gap + corners : 0;
     if (body.classList.contains('watching')) {
       for (const id of kWatchBars) {
         const bar = document.getElementById(id);
@@ -139,7 +138,6 @@ Module.page = (() => {
     screen.style.width = width + 'px';
     screen.style.height = height + 'px';
     buttons.style.width = wide ? '' : Math.max(width, Math.min(innerWidth - 16, 240)) + 'px';
-    hostButtons.style.width = buttons.style.width;
     const root = document.documentElement.style;
     root.setProperty('--button-size', buttonSize + 'px');
     root.setProperty('--gap', gap + 'px');
@@ -362,7 +360,7 @@ Module.page = (() => {
     saveScores,
     show: (which, words) => showState(typeof which === 'number' ? Shows[which] : which, words),
     say,
-    keyComplaint(line, what) { console.warn(`Wobblix: the keys kept in this browser, line ${line}: ${what}`); },
+    keyComplaint: (line, what) => Module.input.complaint(line, what),
     refuse: (text) => showState('refused', text),
     layout,
     shows: () => shows,

@@ -18,6 +18,7 @@ Module.input = (() => {
   const picture = document.getElementById('picture');
   const veil = document.getElementById('veil');
   const toggle = document.getElementById('toggle');
+  const keysDialog = document.getElementById('keys');
 
   const shows = () => Module.page.shows();
   const sound = Module.sound;
@@ -38,7 +39,7 @@ Module.input = (() => {
   function onKey(event, down) {
     if (shows() === 'loading' || shows() === 'broken') return;
     if (down) sound.unlock();
-    if (Module.replays.listShown()) return;
+    if (Module.replays.listShown() || keysDialog.open) return;
     if (Module.watch.active()) {
       Module.watch.key(event);
       return;
@@ -59,7 +60,7 @@ Module.input = (() => {
       sound.unlock();
       return;
     }
-    if (event.target.closest('#buttons, #host-buttons, #toggle, #offer, #replays-open, #replays')) return;
+    if (event.target.closest('#buttons, #corner, #corner-right, #offer, #replays, #keys')) return;
     sound.unlock();
     const onPicture = event.target === picture || event.target.closest('#veil') !== null;
     answered(_wobblixPointer(event.button, onPicture ? 1 : 0, performance.now()), event);
@@ -137,7 +138,7 @@ Module.input = (() => {
     });
     holdButton(document.getElementById('left'));
     holdButton(document.getElementById('right'));
-    // (No destructuring in a for-of here: the build's minifier drops it.)
+    // No destructuring in for-of in these files: the build's minifier drops it.
     ['pause', 'mute'].forEach((id, which) => {
       document.getElementById(id).addEventListener('click', () => {
         if (shows() === 'loading' || shows() === 'broken') return;
@@ -163,23 +164,117 @@ Module.input = (() => {
 
   // The player's own keys, kept in this browser as the text of a [keys]
   // section with KeyboardEvent.code names ("left = KeyJ, ArrowLeft").
-  function ownKeys() {
-    let text = null;
+  function storedKeys() {
     try {
-      text = localStorage.getItem(kKeysKey);
+      return localStorage.getItem(kKeysKey) || '';
     } catch (e) {
-      text = null;
+      return '';
     }
-    setKeys(text || '');
   }
 
+  // Answers the module's complaints about the text; none: it is in use.
+  let complaints = null;
   function setKeys(text) {
     const bytes = new TextEncoder().encode(text);
     const pointer = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, pointer);
-    const complaints = _wobblixSetKeys(pointer, bytes.length);
+    complaints = [];
+    _wobblixSetKeys(pointer, bytes.length);
     _free(pointer);
-    return complaints;
+    const said = complaints;
+    complaints = null;
+    return said;
+  }
+
+  // --- The list of keys ----------------------------------------------------------
+
+  // The actions a key can do on the page (full screen and screenshots are
+  // the browser's own), by their KeyRole.
+  const kRoles = [0, 1, 2, 3, 4, 5, 8];
+  const kActionWords = ['Left', 'Right', 'Pause and play on', 'Sound off and on', 'Quieter', 'Louder', '', '', 'Quit while paused'];
+  const keysList = document.getElementById('keys-list');
+  const keysSaid = document.getElementById('keys-said');
+  let choosing = -1;
+
+  function showKeys() {
+    keysList.textContent = '';
+    for (const role of kRoles) {
+      const row = keysList.insertRow();
+      row.insertCell().textContent = kActionWords[role];
+      row.insertCell().textContent = choosing === role ? 'Press a key\u2026' : UTF8ToString(_wobblixKeyLabel(role)) || 'none';
+      const change = document.createElement('button');
+      change.type = 'button';
+      change.textContent = 'Change';
+      change.setAttribute('aria-label', `Change the key for ${kActionWords[role].toLowerCase()}`);
+      change.setAttribute('aria-pressed', choosing === role ? 'true' : 'false');
+      change.addEventListener('click', () => {
+        choosing = choosing === role ? -1 : role;
+        keysSaid.textContent = choosing < 0 ? '' : `Press the key for ${kActionWords[role].toLowerCase()}, or Esc to keep it.`;
+        showKeys();
+        keysList.rows[kRoles.indexOf(role)].querySelector('button').focus();
+      });
+      row.insertCell().append(change);
+    }
+  }
+
+  // The line for one action takes the place of the one before, if any.
+  function withKey(text, role, code) {
+    const name = UTF8ToString(_wobblixKeyRoleName(role));
+    const lines = text.split('\n').filter((line) => line.trim() !== '' && line.split('=')[0].trim() !== name);
+    return [...lines, `${name} = ${code}`].join('\n') + '\n';
+  }
+
+  function keep(text) {
+    try {
+      if (text) localStorage.setItem(kKeysKey, text);
+      else localStorage.removeItem(kKeysKey);
+    } catch (e) {
+      keysSaid.textContent = 'The browser does not keep them: they last for this visit only.';
+    }
+  }
+
+  function chooseKey(event) {
+    if (choosing < 0 || event.key === 'Tab') return;
+    event.preventDefault();
+    event.stopPropagation();
+    const role = choosing;
+    choosing = -1;
+    if (event.key === 'Escape') {
+      keysSaid.textContent = '';
+    } else {
+      const before = storedKeys();
+      const text = withKey(before, role, event.code);
+      const said = setKeys(text);
+      if (said.length) {
+        setKeys(before);
+        keysSaid.textContent = `Not changed: ${said[0].what}`;
+      } else {
+        keep(text);
+        keysSaid.textContent = `${kActionWords[role]}: ${UTF8ToString(_wobblixKeyLabel(role))}`;
+      }
+    }
+    showKeys();
+  }
+
+  function setupKeys() {
+    const said = setKeys(storedKeys());
+    said.forEach((c) => console.warn(`Wobblix: the keys kept in this browser, line ${c.line}: ${c.what}`));
+    document.getElementById('keys-open').addEventListener('click', () => {
+      Module.page.hold(true);
+      choosing = -1;
+      keysSaid.textContent = '';
+      showKeys();
+      keysDialog.showModal();
+    });
+    keysDialog.addEventListener('keydown', chooseKey, true);
+    keysDialog.addEventListener('close', () => Module.page.hold(false));
+    document.getElementById('keys-usual').addEventListener('click', () => {
+      keep('');
+      setKeys('');
+      choosing = -1;
+      keysSaid.textContent = 'The usual keys again.';
+      showKeys();
+    });
   }
 
   function keyUsages() {
@@ -192,10 +287,12 @@ Module.input = (() => {
   }
 
   return {
+    // For each bad line of the keys being set.
+    complaint(line, what) { complaints.push({ line, what }); },
     // Once the module runs, as the page begins.
     start() {
       usages = keyUsages();
-      ownKeys();
+      setupKeys();
       setupButtons();
       listen();
     },

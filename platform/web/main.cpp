@@ -392,6 +392,19 @@ EMSCRIPTEN_KEEPALIVE int wobblixSetKeys(const char* text, int size)
     return static_cast<int>(complaints.size());
 }
 
+// For the page's list of keys: each action's name as the section writes it,
+// and the key that does it now ("" for none). role: a KeyRole.
+EMSCRIPTEN_KEEPALIVE const char* wobblixKeyRoleName(int role)
+{
+    return keyRoleName(static_cast<KeyRole>(role));
+}
+EMSCRIPTEN_KEEPALIVE const char* wobblixKeyLabel(int role)
+{
+    static std::string label;
+    label = keyLabelFor(w.page.keys, static_cast<KeyRole>(role));
+    return label.c_str();
+}
+
 // Where the pointer is a finger: the tap guard and the words for a tap.
 EMSCRIPTEN_KEEPALIVE void wobblixSetTouch(int touch)
 {

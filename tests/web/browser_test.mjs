@@ -506,6 +506,36 @@ await check('keys of one\'s own, from the browser\'s storage: they steer, the re
   expect(own.text === usual.text, 'the replays differ');
 });
 
+await check('the list of keys changes a key by pressing it, refuses one key for two actions, and goes back to the usual keys', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'keys tab');
+  const keyOf = (action) => page.locator('#keys-list tr', { hasText: action }).locator('td').nth(1).innerText();
+  const change = async (action, key) => {
+    await page.getByRole('button', { name: `Change the key for ${action.toLowerCase()}` }).click();
+    await page.keyboard.press(key);
+  };
+  await page.locator('#keys-open').click();
+  expectEqual(await shows(page), 'paused', 'the game while the keys are listed');
+  expectEqual(await keyOf('Left'), 'Left', 'the usual key for left');
+  await expectAccessible(page, 'the list of keys');
+  await change('Left', 'j');
+  expectEqual(await keyOf('Left'), 'J', 'the key for left after J');
+  await change('Right', 'j');
+  expect((await page.locator('#keys-said').innerText()).startsWith('Not changed: '), `what was said: ${await page.locator('#keys-said').innerText()}`);
+  expectEqual(await keyOf('Right'), 'Right', 'the key for right after J again');
+  await change('Pause and play on', 'k');
+  expectEqual(await page.evaluate(() => localStorage.getItem('wobblix/keys')), 'left = KeyJ\npause = KeyK\n', 'the keys kept');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.wobblixTest.shows() === 'playing');
+  await page.keyboard.press('k');
+  expectEqual(await label(page), 'Paused\nK to play on, Q to quit', 'the pause words under the new keys');
+  await page.keyboard.press('k');
+  await page.locator('#keys-open').click();
+  await page.locator('#keys-usual').click();
+  expectEqual(await page.evaluate(() => localStorage.getItem('wobblix/keys')), null, 'the keys kept after the usual keys');
+  expectEqual(await keyOf('Pause'), 'Esc', 'the key for pause after the usual keys');
+});
+
 // --- Reaching the page ------------------------------------------------------------
 
 // What Tab visits from the top of the page, in order, each with the outline
@@ -532,14 +562,14 @@ await check('Tab visits the controls in the order they show, each with a visible
   const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
   const page = await open(context, 'tabbing tab');
   const order = await tabOrder(page);
-  expectEqual(order.map((e) => e.id), ['replays-open', 'toggle'], 'the order on a desktop');
+  expectEqual(order.map((e) => e.id), ['replays-open', 'keys-open', 'toggle'], 'the order on a desktop');
   expect(order.every((e) => e.outline), `a focus without an outline: ${JSON.stringify(order)}`);
   // The toggle by keyboard shows the touch buttons, which come next after
   // the picture; Enter on one of them is its press and release.
   await page.locator('#toggle').focus();
   await page.keyboard.press('Enter');
   expect(await page.locator('#buttons').isVisible(), 'Enter on the toggle showed no buttons');
-  expectEqual((await tabOrder(page)).map((e) => e.id), ['pause', 'mute', 'left', 'right', 'replays-open', 'toggle'], 'the order with the touch buttons');
+  expectEqual((await tabOrder(page)).map((e) => e.id), ['left', 'right', 'replays-open', 'keys-open', 'pause', 'mute', 'toggle'], 'the order with the touch buttons');
   await scripted(page)([...toAGame.slice(0, toAGame.findIndex(([what]) => what === 'down')), ['tick', 10],
     ['enter on', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-enter-on-a-button']]);
 });
