@@ -1,6 +1,7 @@
 // What recording costs the game: the work at each message, and one write of
 // ten seconds of play to the replay's file.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -90,5 +91,35 @@ void BM_WriteTenSeconds(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteTenSeconds);
+
+// The start-up's look at a folder of many runs, each read for its start and
+// best score: here none is old enough to go, so every pass does it all.
+void BM_PruneAFullFolder(benchmark::State& state)
+{
+    Folder folder;
+    const size_t runs = static_cast<size_t>(state.range(0));
+    ReplayRecorder recorder;
+    const uint8_t block[kScoreBlockBytes] = {};
+    for (size_t i = 0; i < runs; ++i) {
+        std::tm started{};
+        started.tm_year = 126, started.tm_mday = 1, started.tm_min = static_cast<int>(i % 60);
+        started.tm_hour = static_cast<int>(i / 60 % 24), started.tm_mon = static_cast<int>(i / 1440 % 12);
+        char startedAt[40];
+        std::strftime(startedAt, sizeof startedAt, "%Y-%m-%dT%H:%M:%S%z", &started);
+        NewReplayFile file = createReplayFile(folder.path, started);
+        recorder.begin("wobblix bench", startedAt, block);
+        const std::string text = recorder.take() + "tick 1000\n";
+        const bool written = file.fd >= 0 && ::write(file.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (file.fd >= 0)
+            ::close(file.fd);
+        if (!written) {
+            state.SkipWithError("cannot make the runs");
+            return;
+        }
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pruneReplays(folder.path, runs));
+}
+BENCHMARK(BM_PruneAFullFolder)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,6 +31,7 @@ function(wobblix_add_core target)
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS
     ${arg_ASSETS_DIR}/pictures/*.png
     ${arg_ASSETS_DIR}/sprites/*.png
+    ${arg_ASSETS_DIR}/marks/*.png
     ${arg_ASSETS_DIR}/sounds/*.wav
     ${arg_ASSETS_DIR}/font/*.png
     ${arg_ASSETS_DIR}/icon/*.png)
@@ -40,7 +41,7 @@ function(wobblix_add_core target)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
     COMMAND ${arg_ASSET_COMPILER} ${arg_ASSETS_DIR} ${asset_source}
     DEPENDS ${arg_ASSET_COMPILER_DEPENDS} ${asset_files}
-    COMMENT "Embedding the pictures, sprites, sounds, font and icon"
+    COMMENT "Embedding the pictures, sprites, marks, sounds, font and icon"
     VERBATIM)
   set_source_files_properties(${asset_source} PROPERTIES COMPILE_OPTIONS "-Wno-overlength-strings")
 

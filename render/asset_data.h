@@ -11,6 +11,7 @@ namespace assetdata {
 
 extern const uint8_t* const pictures[kPictureCount];
 extern const uint8_t* const sprites[kSpriteCount];
+extern const uint8_t* const marks[kMarkCount];
 extern const SoundAsset sounds[kSoundCount];
 extern const Glyph glyphs[kGlyphCount];
 extern const IconImage icon;

@@ -14,6 +14,11 @@ const uint8_t* sprite(int id)
     return assetdata::sprites[id];
 }
 
+const uint8_t* mark(int colour)
+{
+    return assetdata::marks[colour];
+}
+
 const SoundAsset& soundAsset(int index)
 {
     return assetdata::sounds[index];

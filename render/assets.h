@@ -48,6 +48,12 @@ const uint8_t* picture(int id);
 // A sprite is stored top row first, left to right; index 0 is transparent.
 const uint8_t* sprite(int id);
 
+// The colour-blind marks, one a creature colour (YellowCreature ..
+// CyanCreature), each a sprite to lay over that creature. They are kept
+// apart from the catalogue above, which is the handheld's own.
+constexpr int kMarkCount = 6;
+const uint8_t* mark(int colour);
+
 struct SoundAsset {
     const char* name;      // "SOUND01" .. "SOUND05"
     const uint8_t* bytes;  // the complete RIFF WAVE file

@@ -35,6 +35,8 @@ const BlitKernels* bestKernels()
 
 const BlitKernels* kernels = bestKernels();
 
+bool pixelsOn = true;
+
 // Where a sprite has ink: the rows outside are never touched, and a sprite
 // whose ink fits in four or eight columns (a snowflake) is merged that many
 // bytes a row, which also keeps neighbouring flakes from touching each
@@ -68,6 +70,7 @@ Ink scanInk(const uint8_t* sprite)
 
 struct InkTable {
     Ink ink[kSpriteCount];
+    Ink marks[kMarkCount];
 };
 
 InkTable scanCatalogue()
@@ -75,6 +78,8 @@ InkTable scanCatalogue()
     InkTable t{};
     for (int i = 0; i < kSpriteCount; ++i)
         t.ink[i] = scanInk(sprite(i));
+    for (int i = 0; i < kMarkCount; ++i)
+        t.marks[i] = scanInk(mark(i));
     return t;
 }
 
@@ -213,7 +218,19 @@ const Rgb* palette()
 
 void createBackBuffer()
 {
+    if (!pixelsOn)
+        return;
     std::memset(backBuffer, 0, sizeof backBuffer);
+}
+
+void writePixels(bool on)
+{
+    pixelsOn = on;
+}
+
+bool writingPixels()
+{
+    return pixelsOn;
 }
 
 // The picture copies walk the buffer up from row 269 while walking the picture
@@ -223,16 +240,22 @@ void createBackBuffer()
 // so it is kept.
 void drawPicture(const uint8_t* picture)
 {
+    if (!pixelsOn)
+        return;
     kernels->copyReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
 }
 
 void overlayPicture(const uint8_t* picture)
 {
+    if (!pixelsOn)
+        return;
     kernels->overlayReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
 }
 
 void drawBackdropRows(const uint8_t* picture, int top, int bottom)
 {
+    if (!pixelsOn)
+        return;
     constexpr int kFirstRow = kBufferHeight - (kCopyStart + kBackdropCopyBytes) / kBufferWidth;  // 7
     constexpr int kLastRow = kBufferHeight - 1 - kCopyStart / kBufferWidth;                      // 269
     top = top < kFirstRow ? kFirstRow : top;
@@ -246,6 +269,8 @@ void drawBackdropRows(const uint8_t* picture, int top, int bottom)
 
 void drawBackdrop(const uint8_t* picture)
 {
+    if (!pixelsOn)
+        return;
     kernels->copyReversed(backBuffer + kCopyStart, picture + kBackdropCopyFrom, kBackdropCopyBytes);
 }
 
@@ -253,16 +278,22 @@ static_assert(kPictureCopyBytes % 16 == 0 && kBackdropCopyBytes % 16 == 0, "the 
 
 void drawSprite(const uint8_t* sprite, int x, int y)
 {
+    if (!pixelsOn)
+        return;
     drawInked(inkOf(sprite), x, y);
 }
 
 void drawCatalogueSprite(int id, int x, int y)
 {
+    if (!pixelsOn)
+        return;
     drawInked(catalogueInk(id), x, y);
 }
 
 void drawCataloguePair(int bodyId, int topId, int x, int y)
 {
+    if (!pixelsOn)
+        return;
     const int b = bodyId - YellowCreature, t = topId - EyesUp;
     if (b < 0 || b >= kBodies || t < 0 || t >= kTops) {
         drawCatalogueSprite(bodyId, x, y);
@@ -270,6 +301,12 @@ void drawCataloguePair(int bodyId, int topId, int x, int y)
         return;
     }
     drawInked(kComposed.ink[b][t], x, y);
+}
+
+void drawCreatureMark(int colour, int x, int y)
+{
+    if (pixelsOn && colour >= 0 && colour < kMarkCount)
+        drawInked(kCatalogueInk.marks[colour], x, y);
 }
 
 void copyRowsTopDown(uint8_t* out, const uint8_t* in, int rows, int columns)

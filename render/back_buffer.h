@@ -20,6 +20,14 @@ inline uint8_t& bufferPixel(int x, int y)
     return backBuffer[(kBufferHeight - 1 - y) * kBufferWidth + x];
 }
 
+// Whether the calls below that fill the buffer (and the text's) write pixels;
+// on unless a host turns it off. A host turns it off once nothing will look
+// at the buffer again: those calls then leave it alone, while the passes that
+// call them still move the clocks and the cells on and start the sounds
+// exactly as they do when drawing.
+void writePixels(bool on);
+bool writingPixels();
+
 // Called once at start-up, after the window is made: an all-black buffer.
 void createBackBuffer();
 
@@ -38,6 +46,10 @@ void drawCatalogueSprite(int id, int x, int y);
 // The same as drawing `bodyId` and then `topId` at (x, y), in one pass over
 // the buffer: a creature with its eyes or its speech bubble.
 void drawCataloguePair(int bodyId, int topId, int x, int y);
+
+// The mark of creature colour 0..5 (render/assets.h), to go over that
+// creature drawn at (x, y).
+void drawCreatureMark(int colour, int x, int y);
 
 // For the copy to a window image of the buffer's width: `rows` rows of
 // `columns` bytes (1 .. 240) from `in` (a row of the buffer, then the rows

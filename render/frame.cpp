@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kMaxBubbles = 3;
 
+bool marksShown = false;
+
 bool isColour(int32_t code)
 {
     return code >= 0 && code <= 5;
@@ -18,6 +20,31 @@ bool isColour(int32_t code)
 int cellX(int column)
 {
     return 8 + 24 * column;
+}
+
+int cellY(int j, int bob)
+{
+    return 19 + 24 * (j / 7) + bob;
+}
+
+// A creature in play: the falling piece and the next one.
+void drawCreature(int colour, int x, int y)
+{
+    drawCatalogueSprite(colour, x, y);
+    if (marksShown)
+        drawCreatureMark(colour, x, y);
+}
+
+// After the cell pass, which moved the bob clock on by one a cell from
+// `firstBob`: the marks go over the whole well, so that no stalk of the row
+// below pokes into the one above.
+void drawWellMarks(int32_t firstBob)
+{
+    if (!marksShown || !writingPixels())
+        return;
+    for (int j = 0; j <= 62; ++j)
+        if (isColour(game.playfield[j]))
+            drawCreatureMark(game.playfield[j], cellX(j % 7), cellY(j, (static_cast<uint32_t>(firstBob) + j) & 3));
 }
 
 // A piece set up from outside may hold any column, row and offset; such a
@@ -88,8 +115,8 @@ int backdropId()
 }
 
 // One cell of the pass: its bob, its sprite and eyes, and a vanishing cell's
-// step.
-void drawAndAdvanceCell(int j, int& bubbles)
+// step. Without `drawing` only the steps are taken.
+void drawAndAdvanceCell(int j, int& bubbles, bool drawing)
 {
     // The bob clock moves on with every cell drawn, so neighbours bob out
     // of step with each other; that ripple is how the well has always
@@ -97,9 +124,12 @@ void drawAndAdvanceCell(int j, int& bubbles)
     const int bob = game.bobClock & 3;
     game.bobClock = wrapAdd(game.bobClock, 1);
     const int x = cellX(j % 7);
-    const int y = 19 + 24 * (j / 7) + bob;
+    const int y = cellY(j, bob);
     const int32_t code = game.playfield[j];
     if (isColour(code)) {
+        // A creature's eyes and bubble change nothing but its pixels.
+        if (!drawing)
+            return;
         const int overlay = creatureOverlay(j, code, bubbles);
         if (overlay >= 0)
             drawCataloguePair(code, overlay, x, y);
@@ -109,7 +139,8 @@ void drawAndAdvanceCell(int j, int& bubbles)
         // Advancing here, cell by cell, is what decides the eyes: each
         // vanishing cell looks the way the clock stands when it is drawn.
         advanceVanishingCell(j);
-        drawCatalogueSprite(vanishOverlay(), x, y);
+        if (drawing)
+            drawCatalogueSprite(vanishOverlay(), x, y);
     }
 }
 
@@ -120,11 +151,19 @@ void drawFrameBackdrop()
     drawBackdrop(picture(backdropId()));
 }
 
+void showMarks(bool on)
+{
+    marksShown = on;
+}
+
 void drawAndAdvanceCells()
 {
+    const int32_t firstBob = game.bobClock;
+    const bool drawing = writingPixels();
     int bubbles = 0;
     for (int j = 0; j <= 62; ++j)
-        drawAndAdvanceCell(j, bubbles);
+        drawAndAdvanceCell(j, bubbles, drawing);
+    drawWellMarks(firstBob);
 }
 
 void drawBackdropAndCells()
@@ -135,6 +174,8 @@ void drawBackdropAndCells()
     // so every pixel still gets the backdrop first and the cells over it in
     // their order.
     const uint8_t* backdrop = picture(backdropId());
+    const int32_t firstBob = game.bobClock;
+    const bool drawing = writingPixels();
     int copied = 0;  // the backdrop is in the buffer down to this row
     int bubbles = 0;
     for (int row = 0; row < 9; ++row) {
@@ -142,9 +183,10 @@ void drawBackdropAndCells()
         drawBackdropRows(backdrop, copied + 1, reach);
         copied = reach;
         for (int j = 7 * row; j < 7 * row + 7; ++j)
-            drawAndAdvanceCell(j, bubbles);
+            drawAndAdvanceCell(j, bubbles, drawing);
     }
     drawBackdropRows(backdrop, copied + 1, kBufferHeight - 1);
+    drawWellMarks(firstBob);
 }
 
 void advanceFrameClocks()
@@ -160,13 +202,13 @@ void drawFallingPiece()
         return;
     const int x = clampedPosition(8 + 24LL * piece.column);
     const int y = clampedPosition(24LL * piece.row + piece.dropOffset - 5);
-    drawCatalogueSprite(piece.colour, x, y);
+    drawCreature(piece.colour, x, y);
 }
 
 void drawPreview()
 {
     if (isColour(game.nextColour))
-        drawCatalogueSprite(game.nextColour, 200, 16);
+        drawCreature(game.nextColour, 200, 16);
 }
 
 void drawScoreLine()

@@ -3,6 +3,12 @@
 // vanishing cells on as it draws.
 #pragma once
 
+// Whether every creature in play, in the well, falling and next, wears the
+// mark of its colour, for players who tell the colours apart poorly. It is a
+// setting of the drawing alone: the game's state never sees it, and with it
+// off every frame is the handheld's. Off until a host turns it on.
+void showMarks(bool on);
+
 // The classic backdrop by backdropIndex, or the Christmas one.
 void drawFrameBackdrop();
 // Every cell 0..62, with bobs and eyes. As it draws, it advances the bob clock

@@ -69,12 +69,16 @@ int drawLine(const char16_t* text, int maxUnits, const TextRect& rect, uint8_t i
 
 void drawText(const char16_t* text, int maxUnits, const TextRect& rect, uint8_t ink, uint8_t background)
 {
+    if (!writingPixels())
+        return;
     drawLine(text, maxUnits, rect, ink, background);
 }
 
 void drawTextCached(TextCache& cache, const char16_t* text, int maxUnits, const TextRect& rect, uint8_t ink,
                     uint8_t background)
 {
+    if (!writingPixels())
+        return;
     int units = 0;
     while (units < maxUnits && units <= kCachedTextUnits && text[units] != 0)
         ++units;

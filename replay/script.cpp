@@ -1,5 +1,7 @@
 #include "replay/script.h"
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -432,7 +434,8 @@ std::string errorLine(const ScriptError& error)
 namespace {
 
 // The length of the UTF-8 sequence at `at` when it is a printable character
-// (U+00A0 and up), else 0: C1 controls steer terminals as C0 ones do.
+// (U+00A0 and up), else 0: C1 controls steer terminals as C0 ones do, and the
+// marks that turn text around or break the line hide what follows.
 size_t printableSequence(std::string_view text, size_t at)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -461,7 +464,9 @@ size_t printableSequence(std::string_view text, size_t at)
     const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (point < shortest[length] || point < 0xA0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
         return 0;
-    return length;
+    const bool layout = point == 0x061C || point == 0x200E || point == 0x200F || point == 0x2028 || point == 0x2029 ||
+                        (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+    return layout ? 0 : length;
 }
 
 }  // namespace
@@ -510,14 +515,54 @@ bool parseScriptLine(std::string_view text, Command& out, bool& empty, std::stri
     return parser.parse();
 }
 
+// One line into `text`, never holding more than kLongestScriptLine bytes
+// of it and a chunk: a line of a gigabyte is refused, not held.
+ScriptReader::LineRead ScriptReader::readLine()
+{
+    text_.clear();
+    for (;;) {
+        char chunk[4096];
+        errno = 0;
+        in_.getline(chunk, sizeof chunk);
+        const size_t got = static_cast<size_t>(in_.gcount());
+        // A stream that failed before reads nothing and would never end.
+        if (in_.bad() || (got == 0 && in_.fail() && !in_.eof()))
+            return LineRead::Failed;
+        // Ended by the end of the input, by the newline (read, not kept), or
+        // by a full chunk, with more of the line to come.
+        const bool ended = in_.eof() || !in_.fail();
+        text_.append(chunk, ended && !in_.eof() ? got - 1 : got);
+        if (text_.size() > kLongestScriptLine)
+            return LineRead::TooLong;
+        if (ended)
+            return in_.eof() && got == 0 && text_.empty() ? LineRead::End : LineRead::Line;
+        in_.clear(in_.rdstate() & ~std::ios::failbit);
+    }
+}
+
 bool ScriptReader::next(Command& out)
 {
     if (failed_)
         return false;
     for (;;) {
         ++line_;
-        if (!std::getline(in_, text_)) {
+        const LineRead read = readLine();
+        if (read == LineRead::End) {
             --line_;
+            return false;
+        }
+        if (read != LineRead::Line) {
+            failed_ = true;
+            if (read == LineRead::TooLong) {
+                error_ = ScriptError{line_, "a line holds at most " + std::to_string(kLongestScriptLine) + " bytes"};
+            } else {
+                // The stream keeps no reason; the read's own errno is still
+                // there when the library has not overwritten it.
+                const int reason = errno;
+                error_ = ScriptError{0, "cannot read the script" +
+                                            (line_ > 1 ? " past line " + std::to_string(line_ - 1) : std::string()) +
+                                            (reason ? std::string(": ") + std::strerror(reason) : std::string())};
+            }
             return false;
         }
         bool empty = false;

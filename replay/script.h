@@ -153,20 +153,26 @@ std::string errorLine(const ScriptError& error);
 // escapes (\x1b, \\).
 std::string shown(std::string_view word);
 
+// No command comes near it; a longer line is a bad one.
+constexpr size_t kLongestScriptLine = size_t{1} << 20;
+
 // Reads a script line by line, so a runner can act on each command before the
 // next line is read.
 class ScriptReader {
 public:
     explicit ScriptReader(std::istream& in) : in_(in) {}
 
-    // The next command; false at the end of the script or at a bad line, and
-    // then error() says which.
+    // The next command; false at the end of the script, at a bad line and
+    // when the input cannot be read, and then error() says which.
     bool next(Command& out);
     const ScriptError* error() const { return failed_ ? &error_ : nullptr; }
     // The line read last, or being read.
     long line() const { return line_; }
 
 private:
+    enum class LineRead { Line, End, TooLong, Failed };
+    LineRead readLine();
+
     std::istream& in_;
     std::string text_;
     long line_ = 0;

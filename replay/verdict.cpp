@@ -2,6 +2,7 @@
 
 #include "game/game_state.h"
 #include "game/scoring.h"
+#include "render/back_buffer.h"
 #include "replay/rule.h"
 #include "replay/runner.h"
 #include "shell/app.h"
@@ -143,9 +144,14 @@ VerdictResult verdictOfCommands(const std::vector<Command>& commands)
     judging.quitCode = 0;
     loadProgramDefaults();
     installHost(&kJudgingHost);
+    // Nothing in a replay looks at the pictures, so none is drawn; the
+    // drawing's clocks, cells and sounds go on as ever.
+    const bool wasWriting = writingPixels();
+    writePixels(false);
     appMain();
     if (judging.quitPosted)
         judging.runner.finish();
+    writePixels(wasWriting);
 
     VerdictResult result;
     switch (judging.runner.stopped()) {

@@ -32,5 +32,9 @@ NewReplayFile createReplayFile(const std::string& folder, const std::tm& local);
 bool replayHoldsNewBest(const std::string& path);
 
 // Removes the run files beyond the newest `keep` that hold no new best
-// score. Answers the names it removed, oldest first.
-std::vector<std::string> pruneReplays(const std::string& folder, size_t keep = kReplaysKept);
+// score, newest by the start each records (by its name's local time where it
+// records none). `current`, the name of the run being recorded, counts as
+// one of the newest, whatever its start. Answers the names it removed,
+// oldest first.
+std::vector<std::string> pruneReplays(const std::string& folder, size_t keep = kReplaysKept,
+                                      const std::string& current = {});

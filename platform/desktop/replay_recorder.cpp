@@ -20,7 +20,7 @@ void ReplayRecorder::begin(const std::string& program, const std::string& starte
 {
     line("# Wobblix replay, format " + std::to_string(kFormat));
     line("# program: " + program);
-    line("# started: " + startedAt);
+    line(kStartedLabel + startedAt);
     bestScoreOffset_ = text_.size() + std::char_traits<char>::length(kBestScoreLabel);
     line(std::string(kBestScoreLabel) + kNoBestScore);
     line(std::string(recordedWord<Op::Set>()) + " " + std::string(kRecordedSetting) + " " + blockHex(block));

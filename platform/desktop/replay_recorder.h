@@ -47,6 +47,9 @@ public:
     // place, as many characters long.
     size_t bestScoreOffset() const { return bestScoreOffset_; }
     static constexpr const char* kBestScoreLabel = "# new best score: ";
+    // Its local start time follows, with the offset from UTC:
+    // 2026-12-18T17:39:46+0100.
+    static constexpr const char* kStartedLabel = "# started: ";
     static constexpr const char* kNoBestScore = "-----";
 
 private:

@@ -45,7 +45,7 @@ bool ReplayWriter::open(const Settings& settings, const std::tm& startedLocal)
                                 .overwrite = [this](size_t at, std::string_view text) { return overwrite(at, text); },
                             });
     if (recording())
-        pruneReplays(settings.folder, settings.keep);
+        pruneReplays(settings.folder, settings.keep, path_.substr(path_.rfind('/') + 1));
     return recording();
 }
 

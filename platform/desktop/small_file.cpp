@@ -6,11 +6,10 @@
 
 #include <cerrno>
 
-int readSmallFile(const std::string& path, size_t limit, std::string& text)
+int openRegularFile(const std::string& path, int& fd)
 {
-    text.clear();
     // O_NONBLOCK: opening a pipe with no writer does not wait for one.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     struct stat st {};
@@ -19,6 +18,20 @@ int readSmallFile(const std::string& path, size_t limit, std::string& text)
         error = errno;
     else if (!S_ISREG(st.st_mode))
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (error) {
+        ::close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
+int readSmallFile(const std::string& path, size_t limit, std::string& text)
+{
+    text.clear();
+    int fd = -1;
+    int error = openRegularFile(path, fd);
+    if (error)
+        return error;
     while (!error && text.size() <= limit) {
         char chunk[16384];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -1,12 +1,15 @@
 #include "platform/sdl/playback.h"
 
+#include <ext/stdio_filebuf.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <istream>
 #include <string>
 
 #include "platform/desktop/host_keys.h"
+#include "platform/desktop/small_file.h"
 #include "platform/sdl/keymap.h"
 #include "replay/player.h"
 #include "replay/script.h"
@@ -132,11 +135,16 @@ bool playbackOpenScoreFile(ScoreFileMode)
 
 bool loadPlayback(const std::string& path, int speed)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "wobblix: cannot open the replay '%s': %s\n", shown(path).c_str(), std::strerror(errno));
+    int fd = -1;
+    if (const int failure = openRegularFile(path, fd)) {
+        const char* why = failure == EINVAL ? "not a regular file" : std::strerror(failure);
+        std::fprintf(stderr, "wobblix: cannot open the replay '%s': %s\n", shown(path).c_str(), why);
         return false;
     }
+    // Read through the library's file buffer, which tells a failed read
+    // from the end; it closes the descriptor.
+    __gnu_cxx::stdio_filebuf<char> file(fd, std::ios::in);
+    std::istream in(&file);
     std::string error;
     if (!pb.player.load(in, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -5,10 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include "platform/desktop/file_writes.h"
 #include "platform/desktop/png_io.h"
+#include "platform/desktop/small_file.h"
 #include "platform/desktop/xdg_dirs.h"
 #include "shell/window.h"
 
@@ -25,7 +26,14 @@ std::string withoutTrailingSlashes(std::string path)
 // absolute path, in double quotes, with backslash escapes.
 std::string picturesFromUserDirs(const std::string& home)
 {
-    std::ifstream file(xdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+    // The desktop writes a few lines; what is far larger, or no regular
+    // file at all, is not its list of folders.
+    constexpr size_t kLargest = 64 * 1024;
+    std::string text;
+    if (readSmallFile(xdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs", kLargest, text) != 0 ||
+        text.size() > kLargest)
+        return {};
+    std::istringstream file(text);
     std::string line;
     std::string found;
     while (std::getline(file, line)) {

@@ -17,6 +17,9 @@ namespace {
 // A settings file is a few hundred bytes. One past this is refused whole,
 // never cut: a save would lose what lies beyond.
 constexpr size_t kReadLimit = 1024 * 1024;
+// A file that is no settings file at all (a picture, say) costs a screenful
+// at the most, not a line for each of its lines.
+constexpr int kMostComplaints = 20;
 
 enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss };
 
@@ -98,9 +101,16 @@ struct Reading {
     int firstSection = -1;  // 0-based
     std::vector<std::string>* complaints = nullptr;
     const std::string* path = nullptr;
+    int said = 0;
+    int unsaid = 0;  // complaints past the most that are shown
 
-    void complain(const std::string& what) const
+    void complain(const std::string& what)
     {
+        if (said == kMostComplaints) {
+            ++unsaid;
+            return;
+        }
+        ++said;
         complaints->push_back("wobblix: " + *path + ":" + std::to_string(line) + ": " + what + "; ignored");
     }
 
@@ -297,6 +307,9 @@ Reading parse(const std::string& text, const std::string& path, std::vector<std:
     reading.complaints = &complaints;
     reading.path = &path;
     ini_parse_stream(readLine, &reading, takeValue, &reading);
+    if (reading.unsaid > 0)
+        complaints.push_back("wobblix: " + path + ": " + std::to_string(reading.unsaid) + " more bad " +
+                             (reading.unsaid == 1 ? "line" : "lines") + "; ignored");
     reading.text = nullptr;
     reading.complaints = nullptr;
     return reading;

@@ -37,8 +37,9 @@ public:
     // Reads the file. A missing file is the defaults and no complaint; an
     // unreadable one or one too large to be a settings file (over 1 MiB), a
     // line that is no `key = value`, an unknown key or a bad value is one
-    // line in `complaints` each, and is otherwise ignored. What the file
-    // says is echoed escaped and cut short, as the sim shows a script's words.
+    // line in `complaints` each, and is otherwise ignored; past 20 of them,
+    // one more line counts the rest. What the file says is echoed escaped
+    // and cut short, as the sim shows a script's words.
     Settings load(std::vector<std::string>& complaints);
 
     // What the last load found in the file's [board] section.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "platform/sim/records.h"
 #include "platform/sim/state.h"
 #include "render/assets.h"
+#include "render/back_buffer.h"
+#include "render/frame.h"
 #include "replay/rule.h"
 #include "replay/runner.h"
 #include "replay/script.h"
@@ -35,6 +38,8 @@
 #include "shell/window.h"
 
 namespace {
+
+constexpr long kLookedAtToTheEnd = std::numeric_limits<long>::max();
 
 // What the sim keeps of the run: the script being run, the window it shows,
 // and what it recorded for the next dump. One record, owned by the sim's one
@@ -46,6 +51,9 @@ struct Sim {
     // False when nothing in the script can show the window: copies to it
     // are then left out, and only recorded.
     bool windowSeen = true;
+    // The line of the script's last look at the pictures; once it has run,
+    // nothing is drawn.
+    long lastLook = kLookedAtToTheEnd;
 
     SoundLog sounds;
     PresentLog presents;
@@ -117,6 +125,14 @@ constexpr const char* kVersion = "wobblix-sim " WOBBLIX_VERSION;
 
 // --- [SECTION] The script ----------------------------------------------------
 
+// From the script's last look at the pictures on: the game goes on drawing
+// as ever, but no pixel reaches the buffer or the window.
+void stopDrawing()
+{
+    writePixels(false);
+    sim.windowSeen = false;
+}
+
 // Called by the runner for each dump, shot, buffer, raw and gif line.
 void inspect(const Command& command, void*)
 {
@@ -128,6 +144,8 @@ void inspect(const Command& command, void*)
     std::string error;
     if (!runInspection(command, outputs, error))
         scriptError(error);
+    if (command.line == sim.lastLook)
+        stopDrawing();
 }
 
 // --- [SECTION] The host ------------------------------------------------------
@@ -257,22 +275,55 @@ const Host kSimHost = {
 
 // --- [SECTION] Arguments -----------------------------------------------------
 
-// Whether a script file, up to its first bad line, ever looks at the window.
-// Only a regular file is read twice; anything else might not be there again.
-bool scriptShowsTheWindow(const std::string& path)
+// How a script file, up to its first bad line, looks at the pictures.
+// Only a regular file is read twice; anything else might not be there again,
+// and is drawn in full.
+//
+// Frames are drawn in full up to the last line that looks at the buffer or
+// the window and not at all after it. That is the simplest rule that gives
+// every look the very frame a full run gives (the buffer and the window keep
+// what earlier frames left), and a replay, which never looks, is never drawn.
+struct PictureLooks {
+    bool windowSeen = true;
+    long lastLook = kLookedAtToTheEnd;
+};
+
+PictureLooks picturesLookedAt(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true;
+        return {};
     std::ifstream in(path);
     if (!in)
-        return true;
+        return {};
     ScriptReader reader(in);
     Command command;
-    while (reader.next(command))
-        if (command.op == Op::Shot || command.op == Op::Gif)
-            return true;
-    return false;
+    PictureLooks looks{.windowSeen = false, .lastLook = 0};
+    bool gifOpen = false;
+    while (reader.next(command)) {
+        switch (command.op) {
+        case Op::Shot:
+            looks.windowSeen = true;
+            break;
+        case Op::Gif:
+            looks.windowSeen = true;
+            gifOpen = true;
+            break;
+        case Op::GifEnd:
+            gifOpen = false;
+            break;
+        case Op::Buffer:
+        case Op::Raw:
+            break;
+        default:
+            continue;
+        }
+        looks.lastLook = command.line;
+    }
+    // A GIF still open takes a frame after every tick to the end.
+    if (gifOpen)
+        looks.lastLook = kLookedAtToTheEnd;
+    return looks;
 }
 
 // --replay: the games the board would take, one line each; exit 0. A replay
@@ -300,10 +351,10 @@ int judge(const std::string& path)
 void printHelp()
 {
     std::printf(
-        "Usage: wobblix-sim [--score-file PATH] [SCRIPT]\n"
-        "       wobblix-sim [--score-file PATH] --gif OUT.gif [REPLAY]\n"
+        "Usage: wobblix-sim [--score-file PATH] [--marks] [SCRIPT]\n"
+        "       wobblix-sim [--score-file PATH] [--marks] --gif OUT.gif [REPLAY]\n"
         "       wobblix-sim --replay REPLAY\n"
-        "       wobblix-sim --export-assets DIR\n"
+        "       wobblix-sim --export-assets DIR [--marks]\n"
         "       wobblix-sim --help | --version\n\n"
         "Runs the game with no window, no sound and no clock. SCRIPT (or standard\n"
         "input, or '-') says which messages arrive, one command a line:\n"
@@ -319,11 +370,14 @@ void printHelp()
         "msg, down, up, tap, close, destroy and check, and at most 1000000 ticks.\n\n"
         "--score-file PATH  the best-scores file read at start-up and written on saves\n"
         "                   (without it nothing is read or written)\n"
+        "--marks            every creature in play wears the mark of its colour; it\n"
+        "                   changes the pictures only, never the game\n"
         "--gif OUT.gif      the whole replay as an animated GIF\n"
         "--replay REPLAY    plays the replay and prints the games it would enter on\n"
         "                   the board, the best of each game type and well:\n"
         "                   'game type T, WELL well: score S, level L, ended at tick E'\n"
-        "--export-assets DIR  writes the embedded pictures, sprites, sounds and palette\n\n"
+        "--export-assets DIR  writes the embedded pictures, sprites, sounds and palette,\n"
+        "                   and with --marks the marks too\n\n"
         "Exit status: 0 when the whole script ran, 2 on a usage or script error\n"
         "(a replay that breaks the rule, or with no game that scored), 3 when a\n"
         "check failed.\n");
@@ -334,12 +388,16 @@ void printHelp()
 int main(int argc, char** argv)
 {
     std::set_new_handler(outOfMemory);
+    // Standard input read through the library's own buffer, which tells a
+    // failed read from the end.
+    std::ios::sync_with_stdio(false);
     // Past a file-size limit a write fails with EFBIG instead of ending the sim.
     std::signal(SIGXFSZ, SIG_IGN);
     std::string scriptPath;
     std::string scorePath;
     std::string gifPath;
     bool reportPeakMemory = false;
+    bool marks = false;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -361,9 +419,11 @@ int main(int argc, char** argv)
         if (arg == "--export-assets") {
             if (i + 1 >= argc)
                 usageError("--export-assets needs a folder");
-            if (argc != 3)
-                usageError("--export-assets takes nothing else");
-            return exportAssets(argv[i + 1]);
+            // Beside the folder only --marks may come, before or after.
+            const bool withMarks = argc == 4 && std::strcmp(argv[i == 1 ? 3 : 1], "--marks") == 0;
+            if (argc != 3 && !withMarks)
+                usageError("--export-assets takes nothing else but --marks");
+            return exportAssets(argv[i + 1], withMarks);
         }
         if (arg == "--score-file") {
             if (i + 1 >= argc)
@@ -371,6 +431,10 @@ int main(int argc, char** argv)
             scorePath = argv[++i];
             if (scorePath.empty())
                 usageError("--score-file needs a path");
+            continue;
+        }
+        if (arg == "--marks") {
+            marks = true;
             continue;
         }
         // For tests: the peak resident size on standard error at the end.
@@ -392,7 +456,6 @@ int main(int argc, char** argv)
         haveScript = true;
     }
 
-    std::ios::sync_with_stdio(false);
     std::ifstream file;
     std::istream* script = &std::cin;
     if (haveScript && scriptPath != "-") {
@@ -400,7 +463,11 @@ int main(int argc, char** argv)
         if (!file)
             usageError("cannot open script '" + shown(scriptPath) + "': " + std::strerror(errno));
         script = &file;
-        sim.windowSeen = !gifPath.empty() || scriptShowsTheWindow(scriptPath);
+        if (gifPath.empty()) {
+            const PictureLooks looks = picturesLookedAt(scriptPath);
+            sim.windowSeen = looks.windowSeen;
+            sim.lastLook = looks.lastLook;
+        }
     }
     // A GIF is made of someone's recorded run, which may only replay; a
     // script of one's own runs as it is read.
@@ -422,7 +489,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (sim.lastLook == 0)
+        stopDrawing();
     loadProgramDefaults();
+    showMarks(marks);
     installHost(&kSimHost);
     appMain();
     if (sim.quitPosted) {

@@ -96,7 +96,7 @@ bool runInspection(const Command& command, Outputs& outputs, std::string& error)
     }
 }
 
-int exportAssets(const std::string& folder)
+int exportAssets(const std::string& folder, bool withMarks)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -121,6 +121,11 @@ int exportAssets(const std::string& folder)
     for (int i = 0; i < kSpriteCount; ++i) {
         std::snprintf(name, sizeof name, "sprite-%02d.raw", i);
         if (!write(name, sprite(i), kSpriteBytes))
+            return 1;
+    }
+    for (int i = 0; withMarks && i < kMarkCount; ++i) {
+        std::snprintf(name, sizeof name, "mark-%02d.raw", i);
+        if (!write(name, mark(i), kSpriteBytes))
             return 1;
     }
     for (int i = 0; i < kSoundCount; ++i) {

@@ -26,5 +26,5 @@ struct Outputs {
 // script error, when it cannot.
 bool runInspection(const Command& command, Outputs& outputs, std::string& error);
 
-// --export-assets: the exit status.
-int exportAssets(const std::string& folder);
+// --export-assets, the marks too `withMarks`: the exit status.
+int exportAssets(const std::string& folder, bool withMarks);

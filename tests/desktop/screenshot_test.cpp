@@ -1,5 +1,7 @@
 // F12's picture: where it goes, what it is called, and that it is the
 // window's image pixel for pixel at the scale shown.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -105,6 +107,35 @@ TEST_F(ScreenshotTest, UserDirsIsFoundUnderXdgConfigHome)
     env.set("XDG_CONFIG_HOME", (home_ + "/cfg").c_str());
     env.set("XDG_PICTURES_DIR", nullptr);
     EXPECT_EQ(screenshotFolder(), home_ + "/Fotos/Wobblix");
+}
+
+// F12 must not freeze the game on a file the player never named: whatever
+// stands in the list's place, the pictures go to the usual folder.
+TEST_F(ScreenshotTest, AUserDirsThatIsNoSmallRegularFileIsPassedOver)
+{
+    const std::string list = home_ + "/.config/user-dirs.dirs";
+    const std::string line = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path, const std::string& line);
+    } cases[] = {
+        {"a pipe with no writer", [](const std::string& path, const std::string&) { ::mkfifo(path.c_str(), 0600); }},
+        {"a folder", [](const std::string& path, const std::string&) { fs::create_directory(path); }},
+        {"far larger than any list",
+         [](const std::string& path, const std::string& line) {
+             std::ofstream(path) << std::string(1 << 20, '#') << "\n" << line;
+         }},
+    };
+    Environment env;
+    env.set("HOME", home_.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("XDG_PICTURES_DIR", nullptr);
+    for (const auto& c : cases) {
+        fs::remove_all(home_ + "/.config");
+        fs::create_directories(home_ + "/.config");
+        c.make(list, line);
+        EXPECT_EQ(screenshotFolder(), home_ + "/Pictures/Wobblix") << c.name;
+    }
 }
 
 TEST_F(ScreenshotTest, NamesAreTheLocalTimeAndNeverReplaceAnEarlierPicture)

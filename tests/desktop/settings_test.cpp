@@ -139,6 +139,27 @@ TEST_F(SettingsFileTest, EveryBadLineIsReportedWithItsOwnNumber)
     EXPECT_EQ(complaints, expected);
 }
 
+TEST_F(SettingsFileTest, AFileOfNothingButBadLinesCostsAScreenfulAtTheMost)
+{
+    for (const int bad : {20, 21, 500}) {
+        SCOPED_TRACE(bad);
+        std::string text = "volume = 30\n";
+        for (int i = 0; i < bad; ++i)
+            text += "\x01\x02junk\n";
+        write(text + "mute = true\n");
+        std::vector<std::string> complaints;
+        const Settings settings = load(complaints);
+        EXPECT_EQ(settings.volume, 30);
+        EXPECT_TRUE(settings.mute) << "a line after the last complaint still counts";
+        ASSERT_EQ(complaints.size(), bad > 20 ? 21u : 20u);
+        EXPECT_EQ(complaints[19], "wobblix: " + path_ + ":21: not a 'key = value' line; ignored");
+        if (bad > 20) {
+            EXPECT_EQ(complaints[20], "wobblix: " + path_ + ": " + std::to_string(bad - 20) + " more bad line" +
+                                          (bad == 21 ? "" : "s") + "; ignored");
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, TheBoardSectionHoldsTheAddressAndTheName)
 {
     const struct {

@@ -1,11 +1,13 @@
 // The folder of replays: where it is, how files are named, and which of them
 // a start-up removes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -31,11 +33,11 @@ std::tm at(int year, int month, int day, int hour, int minute, int second)
 }
 
 // A replay's opening lines, with `best` in the best-score field.
-std::string header(const char* best)
+std::string header(const char* best, const char* started = "2026-12-18T17:39:46+0000")
 {
     uint8_t block[kScoreBlockBytes] = {};
     ReplayRecorder recorder;
-    recorder.begin("wobblix 3.1.0", "2026-12-18T17:39:46+0000", block);
+    recorder.begin("wobblix 3.1.0", started, block);
     std::string text = recorder.take() + "tick 100\n";
     text.replace(recorder.bestScoreOffset(), 5, best);
     return text;
@@ -123,6 +125,9 @@ TEST(ReplayFolder, TellsARunWithANewBestScoreByItsOpeningLines)
         EXPECT_EQ(replayHoldsNewBest((dir / "r.wob").string()), c.best) << c.name;
     }
     EXPECT_FALSE(replayHoldsNewBest((dir / "missing.wob").string()));
+    // A pipe in a run's place, with no writer, must not hold up the start.
+    ASSERT_EQ(::mkfifo((dir / "pipe.wob").c_str(), 0600), 0);
+    EXPECT_FALSE(replayHoldsNewBest((dir / "pipe.wob").string()));
 }
 
 TEST(ReplayFolder, KeepsTheLastRunsAndEveryNewBestAndNothingElseIsTouched)
@@ -163,6 +168,64 @@ TEST(ReplayFolder, KeepsTheLastRunsAndEveryNewBestAndNothingElseIsTouched)
     // Nothing more goes at the next start, and a missing folder is no fault.
     EXPECT_TRUE(pruneReplays(folder.string(), 20).empty());
     EXPECT_TRUE(pruneReplays((dir / "missing").string(), 20).empty());
+}
+
+// The names say local time, which a clock set back or a move to another
+// zone puts out of order; the start each file records, with its offset, says
+// which run came last. A file that records none is taken at its name.
+TEST(ReplayFolder, KeepsTheRunsThatStartedLastByTheTimeTheyRecord)
+{
+    const struct {
+        const char* name;
+        const char* started;  // nullptr: the file records no start
+        bool removed;
+    } runs[] = {
+        // 09:00 UTC, though its name is the latest of the timed ones.
+        {"2026-03-01T10-00-00.wob", "2026-03-01T10:00:00+0100", true},
+        // 14:30 UTC, after a move west.
+        {"2026-03-01T09-30-00.wob", "2026-03-01T09:30:00-0500", false},
+        // 12:00 UTC: the same second twice, in two zones.
+        {"2026-03-01T13-00-00.wob", "2026-03-01T13:00:00+0100", true},
+        {"2026-03-01T13-00-00-2.wob", "2026-03-01T07:00:00-0500", true},
+        {"2026-03-01T07-00-00.wob", "2026-03-01T12:00:00+0000", true},
+        // Names a day apart from the rest, so that the zone the test runs in
+        // cannot reorder them.
+        {"2026-02-27T12-00-00.wob", nullptr, true},
+        {"2026-03-03T12-00-00.wob", nullptr, false},
+        {"2026-03-03T18-00-00.wob", "a start no clock wrote", false},
+        {"2026-02-26T12-00-00.wob", "2026-03-04T12:00:00+1400", false},
+    };
+    TempDir dir;
+    std::set<std::string> kept;
+    for (const auto& run : runs) {
+        writeFileBytes(dir / run.name, run.started ? header("-----", run.started) : "tick 100\n");
+        if (!run.removed)
+            kept.insert(run.name);
+    }
+    pruneReplays(dir.path().string(), kept.size());
+    EXPECT_EQ(namesIn(dir.path()), kept);
+}
+
+// The run being recorded is one of those kept, whatever its start says of
+// the others: after a clock set back, every other run seems newer.
+TEST(ReplayFolder, NeverRemovesTheRunBeingRecorded)
+{
+    TempDir dir;
+    std::set<std::string> kept;
+    for (int second = 0; second < 25; ++second) {
+        char name[32];
+        std::snprintf(name, sizeof name, "2099-01-01T00-00-%02d.wob", second);
+        char started[32];
+        std::snprintf(started, sizeof started, "2099-01-01T00:00:%02d+0000", second);
+        writeFileBytes(dir / name, header("-----", started));
+        if (second >= 6)
+            kept.insert(name);
+    }
+    const std::string current = "2026-12-18T17-39-46.wob";
+    writeFileBytes(dir / current, header("-----"));
+    kept.insert(current);
+    pruneReplays(dir.path().string(), 20, current);
+    EXPECT_EQ(namesIn(dir.path()), kept);
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ protected:
         return code;
     }
     std::string file() const { return readFileBytes(writer.path()); }
+    void expectStartAmongOtherRuns(const char* pattern, int games);
 
     TempDir dir;
     Player play{12345};
@@ -493,23 +494,42 @@ TEST_F(RecordedRun, AWriteThatFailsPartWayLeavesWholeLinesAndTheGamePlaysOn)
     EXPECT_EQ(cut.exitCode, 0) << cut.err;
 }
 
-TEST_F(RecordedRun, TheStartUpRemovesOldRunsAndKeepsTheNewOne)
+// Starts a run in a folder of 25 others named by `pattern` (0..24 in
+// order), plays `games` and checks that the six first of them went, and that
+// the run's own file holds the whole run.
+void RecordedRun::expectStartAmongOtherRuns(const char* pattern, int games)
 {
     fs::create_directories(settings.folder);
-    for (int minute = 0; minute < 25; ++minute) {
+    const auto named = [&](int i) {
         char name[32];
-        std::snprintf(name, sizeof name, "2026-12-18T16-%02d-00.wob", minute);
-        writeFileBytes(fs::path(settings.folder) / name, "tick\n");
-    }
-    play.gamesToPlay = 0;
+        std::snprintf(name, sizeof name, pattern, i);
+        return fs::path(settings.folder) / name;
+    };
+    for (int i = 0; i < 25; ++i)
+        writeFileBytes(named(i), "tick\n");
+    play.gamesToPlay = games;
     ASSERT_EQ(run(), 0);
     int count = 0;
     for (const auto& entry : fs::directory_iterator(settings.folder))
         count += entry.path().extension() == ".wob";
     EXPECT_EQ(count, 20);
-    EXPECT_TRUE(fs::exists(writer.path()));
-    EXPECT_FALSE(fs::exists(fs::path(settings.folder) / "2026-12-18T16-05-00.wob"));
-    EXPECT_TRUE(fs::exists(fs::path(settings.folder) / "2026-12-18T16-06-00.wob"));
+    EXPECT_FALSE(fs::exists(named(5)));
+    EXPECT_TRUE(fs::exists(named(6)));
+    ASSERT_TRUE(fs::exists(writer.path()));
+    const SimRun replayed = replayInSim(file());
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_TRUE(replayed.dump["ended"]) << "the whole run, to its end checks";
+}
+
+TEST_F(RecordedRun, TheStartUpRemovesOldRunsAndKeepsTheNewOne)
+{
+    expectStartAmongOtherRuns("2026-12-18T16-%02d-00.wob", 0);
+}
+
+// After a clock set back every other run seems newer.
+TEST_F(RecordedRun, ARunStartedAfterTheClockWentBackRecordsIntoAFileThatStays)
+{
+    expectStartAmongOtherRuns("2099-01-01T00-00-%02d.wob", 1);
 }
 
 }  // namespace

@@ -172,3 +172,103 @@ TEST(SimPictures, AScriptFileSeesTheWindowItAsksFor)
         EXPECT_EQ(readFileBytes(dir / "file.png"), readFileBytes(dir / "input.png")) << form;
     }
 }
+
+TEST(SimExport, TheMarksComeOnlyWithMarks)
+{
+    TempDir dir;
+    ASSERT_EQ(sim("", {"--export-assets", (dir / "plain").string()}).exitCode, 0);
+    const std::vector<std::vector<std::string>> forms = {{"--export-assets", (dir / "after").string(), "--marks"},
+                                                         {"--marks", "--export-assets", (dir / "before").string()}};
+    for (const auto& form : forms) {
+        const ProcessResult r = sim("", form);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const fs::path out = form[0] == "--marks" ? form[2] : form[1];
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            ++files;
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("mark-", 0) == 0)
+                continue;
+            EXPECT_EQ(readFileBytes(entry.path()), readFileBytes(dir / "plain" / name)) << name;
+        }
+        EXPECT_EQ(files, int(std::distance(fs::directory_iterator(dir / "plain"), fs::directory_iterator())) +
+                             kMarkCount);
+        for (int i = 0; i < kMarkCount; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "mark-%02d.raw", i);
+            EXPECT_EQ(readFileBytes(out / name), std::string(reinterpret_cast<const char*>(mark(i)), kSpriteBytes));
+            EXPECT_FALSE(fs::exists(dir / "plain" / name)) << name;
+        }
+    }
+    const ProcessResult other = sim("", {"--export-assets", (dir / "x").string(), "--score-file", "s"});
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_NE(other.err.find("nothing else but --marks"), std::string::npos) << other.err;
+}
+
+// The same game with marks and without: every dump and saved byte the same,
+// and the shots apart only where creatures are drawn.
+TEST(SimMarks, ShotsDifferOnlyInsideCreatures)
+{
+    TempDir dir;
+    // Rows 3..8 full, no three of a colour in a column, the piece above.
+    std::string script = "tick 11\npress space\ntick 11\npress space\ntick 11\npress space\ntick 11\n"
+                         "down left\ntick 14\ndown left\ntick 3\n";
+    for (int r = 3; r <= 8; ++r)
+        for (int c = 0; c < 7; ++c)
+            script += "set cell " + std::to_string(r) + " " + std::to_string(c) + " " + std::to_string((c + 2 * r) % 6) +
+                      "\n";
+    script += "set colour 3\nset row 1\nset column 3\nset dropOffset 0\nset nextColour 4\ntick 5\n";
+    auto run = [&](const std::string& name, std::vector<std::string> args) {
+        args.push_back("-");
+        const std::string lines = script + "dump " + (dir / (name + ".json")).string() + "\nshot " +
+                                  (dir / (name + ".png")).string() + "\ntap\ndump " +
+                                  (dir / (name + "-end.json")).string() + "\n";
+        const ProcessResult r = runProcess([&] {
+            args.insert(args.begin(), WOBBLIX_SIM);
+            args.insert(args.begin() + 1, "--score-file");
+            args.insert(args.begin() + 2, (dir / (name + ".dat")).string());
+            return args;
+        }(), lines);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    };
+    run("plain", {});
+    run("marked", {"--marks"});
+    for (const std::string end : {".json", "-end.json", ".dat"})
+        EXPECT_EQ(readFileBytes(dir / ("marked" + end)), readFileBytes(dir / ("plain" + end))) << end;
+
+    const auto dump = nlohmann::json::parse(readFileBytes(dir / "plain.json"));
+    // Each creature's sprite, with any bob it may have, in window rows.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> creatures;
+    for (int j = 0; j <= 62; ++j)
+        if (dump["playfield"][j].get<int>() <= 5)
+            creatures.push_back({8 + 24 * (j % 7), 20 + 19 + 24 * (j / 7), 8 + 24 * (j % 7) + 23,
+                                 20 + 19 + 24 * (j / 7) + 3 + 35});
+    const auto& piece = dump["fallingPiece"];
+    const int pieceX = 8 + 24 * piece["column"].get<int>();
+    const int pieceY = 20 + 24 * piece["row"].get<int>() + piece["dropOffset"].get<int>() - 5;
+    creatures.push_back({pieceX, pieceY, pieceX + 23, pieceY + 35});
+    creatures.push_back({200, 36, 223, 71});
+    ASSERT_EQ(creatures.size(), 6 * 7 + 2u);
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> plain, marked;
+    std::string error;
+    ASSERT_TRUE(readRgbPng((dir / "plain.png").string(), w, h, plain, error)) << error;
+    ASSERT_TRUE(readRgbPng((dir / "marked.png").string(), w, h, marked, error)) << error;
+    int changed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = (size_t(y) * w + x) * 3;
+            if (std::memcmp(&plain[at], &marked[at], 3) == 0)
+                continue;
+            ++changed;
+            bool inside = false;
+            for (const Box& b : creatures)
+                inside = inside || (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1);
+            ASSERT_TRUE(inside) << "pixel (" << x << ", " << y << ") of the shot changed outside every creature";
+        }
+    EXPECT_GT(changed, 50 * int(creatures.size()));
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/script.h"
 #include "tests/support/run_process.h"
 
 namespace fs = std::filesystem;
@@ -208,11 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownWord{"backslash", "a\\x41", "a\\\\x41"},
                       ShownWord{"sixty_characters", std::string(60, 'w'), std::string(60, 'w')},
                       ShownWord{"sixty_one_characters", std::string(61, 'w'), std::string(60, 'w') + "..."},
-                      ShownWord{"twenty_megabytes", std::string(20 << 20, 'w'), std::string(60, 'w') + "..."},
+                      ShownWord{"the_longest_line", std::string(kLongestScriptLine - 2, 'w'),
+                                std::string(60, 'w') + "..."},
                       ShownWord{"letters_beyond_ascii", "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
                       ShownWord{"cut_between_characters", std::string(59, 'w') + "\xc3\xbc\xc3\xbc",
                                 std::string(59, 'w') + "\xc3\xbc..."},
                       ShownWord{"stray_bytes", "a\xff\xc3", "a\\xff\\xc3"},
+                      ShownWord{"text_turned_around", "evil\u202Etxt\u2066", "evil\\xe2\\x80\\xaetxt\\xe2\\x81\\xa6"},
+                      ShownWord{"line_separator", "a\u2028b\u200F", "a\\xe2\\x80\\xa8b\\xe2\\x80\\x8f"},
                       ShownWord{"c1_control_in_utf8", "a\xc2\x9b" "31m", "a\\xc2\\x9b31m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -229,14 +233,34 @@ TEST(SimErrors, APathInAWriteErrorIsShownTheSameWay)
 // --- Memory --------------------------------------------------------------------------
 
 // A script the sim cannot hold in memory ends like any bad line: one line and
-// exit status 2, never an abort, and never a quiet end that drops the rest.
+// exit status 2, never an abort, and never a quiet end that drops the rest. A
+// line is never held whole past its limit, so only a replay read whole for a
+// GIF can run out.
 TEST(SimMemory, RunningOutIsAScriptError)
 {
     TempDir dir;
-    const std::string script = "tick 1\n" + std::string(40 << 20, 'w') + "\ntick 1\ndump " +
-                               (dir / "after.json").string() + "\n";
-    const ProcessResult run = runProcess({"/usr/bin/prlimit", "--as=" + std::to_string(32 << 20), WOBBLIX_SIM}, script);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "wobblix-sim: line 2: out of memory\n");
-    EXPECT_FALSE(fs::exists(dir / "after.json"));
+    const std::string limit = "--as=" + std::to_string(32 << 20);
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string script;
+        const char* error;
+    } cases[] = {
+        {"a line far longer than any", {}, "tick 1\n" + std::string(40 << 20, 'w') + "\ntick 1\n",
+         "wobblix-sim: line 2: a line holds at most 1048576 bytes\n"},
+        {"a replay of too many lines for a GIF", {"--gif", (dir / "out.gif").string()}, [] {
+             std::string text;
+             for (int i = 0; i < 2000000; ++i)
+                 text += "msg\n";
+             return text;
+         }(), "wobblix-sim: out of memory\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {"/usr/bin/prlimit", limit, WOBBLIX_SIM};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        const ProcessResult run = runProcess(argv, c.script + "dump " + (dir / "after.json").string() + "\n");
+        EXPECT_EQ(run.exitCode, 2) << c.name;
+        EXPECT_EQ(run.err, c.error) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "after.json")) << c.name;
+    }
 }

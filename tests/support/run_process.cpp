@@ -48,23 +48,26 @@ void writeFileBytes(const fs::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input)
+namespace {
+
+ProcessResult runFrom(const std::vector<std::string>& argv, const fs::path& inputPath, unsigned limitSeconds)
 {
     // Files rather than pipes: no deadlock however much either side writes.
     TempDir io;
-    writeFileBytes(io / "in", input);
     const pid_t child = ::fork();
     if (child == 0) {
-        const int in = ::open((io / "in").c_str(), O_RDONLY);
         const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        const int in = ::open(inputPath.c_str(), O_RDONLY);
+        ::dup2(in, 0);
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
+        // The alarm outlives exec: a program that hangs is ended by it.
+        ::alarm(limitSeconds);
         ::execv(args[0], args.data());
         ::_exit(127);
     }
@@ -77,6 +80,20 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     result.out = readFileBytes(io / "out");
     result.err = readFileBytes(io / "err");
     return result;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input)
+{
+    TempDir in;
+    writeFileBytes(in / "in", input);
+    return runFrom(argv, in / "in", 0);
+}
+
+ProcessResult runProcessFrom(const std::vector<std::string>& argv, const fs::path& inputPath, unsigned limitSeconds)
+{
+    return runFrom(argv, inputPath, limitSeconds);
 }
 
 int inChild(const std::function<int()>& body)

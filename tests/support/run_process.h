@@ -15,6 +15,10 @@ struct ProcessResult {
 
 // Runs argv[0] with the given arguments, feeding `input` on standard input.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = {});
+// The same with standard input opened from `inputPath` (a folder, a pipe),
+// and the program killed, answering -1, when it runs past `limitSeconds`.
+ProcessResult runProcessFrom(const std::vector<std::string>& argv, const std::filesystem::path& inputPath,
+                             unsigned limitSeconds);
 
 // A fresh folder under the system's temporary directory, removed with the object.
 class TempDir {

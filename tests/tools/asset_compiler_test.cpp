@@ -80,6 +80,7 @@ TEST(AssetCompiler, RefusesBrokenAssetsNamingTheFile)
         {"one sprite too many",
          [](const fs::path& a) { fs::copy_file(a / "sprites/sprite-00.png", a / "sprites/sprite-12.png"); },
          "sprites", "exactly 12"},
+        {"a missing mark", [](const fs::path& a) { fs::remove(a / "marks/mark-04.png"); }, "mark-04.png", "missing"},
         {"not a PNG", [](const fs::path& a) { writeFileBytes(a / "font/font.png", "GIF89a"); }, "font.png",
          "not a PNG"},
         {"sound at the wrong rate",

@@ -282,6 +282,54 @@ void checkSprites(Report& rep, const std::string& dir)
     }
 }
 
+// A mark's symbol as it is drawn: 1 for its outline, 2 for its white or
+// shade, 0 elsewhere (the eyes' colours, which no creature's ramp uses).
+std::vector<uint8_t> symbolShape(const Image& m)
+{
+    std::vector<uint8_t> shape(m.px.size());
+    for (size_t p = 0; p < m.px.size(); ++p)
+        shape[p] = m.px[p] == cubeIndex(0, 0, 1) ? 1 : m.px[p] == kWhite || m.px[p] == cubeIndex(4, 4, 5) ? 2 : 0;
+    return shape;
+}
+
+// At 1x one shape is told from another by its outline, not by a pixel or
+// two: two marks must differ in this many pixels of their symbols at least.
+constexpr int kMarkShapesDiffer = 16;
+
+void checkMarks(Report& rep, const std::string& dir)
+{
+    Image m[kMarkCount];
+    bool ok[kMarkCount];
+    for (int colour = 0; colour < kMarkCount; ++colour) {
+        const std::string rel = markPath(colour);
+        ok[colour] = load(rep, dir, rel, kSpriteWidth, kSpriteHeight, m[colour]);
+        if (!ok[colour])
+            continue;
+        checkIndices(rep, rel, m[colour], true);
+        checkOpaqueBounds(rep, rel, m[colour], kMarkBand);
+        Image body;
+        if (load(rep, dir, spritePath(YellowCreature + colour), kSpriteWidth, kSpriteHeight, body))
+            for (int p = 0; p < kSpriteBytes; ++p)
+                if (m[colour].px[p] && !body.px[p]) {
+                    rep.add(rel, "opaque pixel " + at(p % kSpriteWidth, p / kSpriteWidth) +
+                                     " lies outside the body of " + spritePath(YellowCreature + colour));
+                    break;
+                }
+    }
+    for (int a = 0; a < kMarkCount; ++a)
+        for (int b = a + 1; b < kMarkCount; ++b) {
+            if (!ok[a] || !ok[b])
+                continue;
+            const std::vector<uint8_t> sa = symbolShape(m[a]), sb = symbolShape(m[b]);
+            int differ = 0;
+            for (size_t p = 0; p < sa.size(); ++p)
+                differ += sa[p] != sb[p];
+            if (differ < kMarkShapesDiffer)
+                rep.add(markPath(b), "its shape differs from " + fileName(markPath(a)) + "'s in " + num(differ) +
+                                         " pixels, fewer than " + num(kMarkShapesDiffer));
+        }
+}
+
 uint32_t le32(const std::vector<uint8_t>& b, size_t o)
 {
     return o + 4 <= b.size()
@@ -435,6 +483,7 @@ std::vector<std::string> checkAssets(const std::string& dir)
     Report rep;
     checkPictures(rep, dir);
     checkSprites(rep, dir);
+    checkMarks(rep, dir);
     checkSounds(rep, dir);
     checkFont(rep, dir);
     checkIcons(rep, dir);

@@ -6,6 +6,7 @@
 
 #include "render/assets.h"
 #include "tools/art/draw.h"
+#include "tools/art/layout.h"
 
 namespace art {
 
@@ -139,9 +140,14 @@ void paintSpriteEyes(Image& img, Gaze g, bool rim, uint8_t rimColour, uint8_t lo
         }
 }
 
-void paintSpriteMouth(Image& img, const Ramp& r)
+void paintSpriteMouth(Image& img, const Ramp& r, bool smile)
 {
     auto put = [&](int c, int row, uint8_t v) { img.at(c, row) = v; };
+    // Rosy cheeks under the eyes.
+    for (int c : {3, 4, 20, 21})
+        put(c, 22, r.blush);
+    if (!smile)
+        return;
     // A wide open smile: corners up at row 24, tongue at the bottom.
     put(6, 24, r.outline);
     put(18, 24, r.outline);
@@ -158,9 +164,6 @@ void paintSpriteMouth(Image& img, const Ramp& r)
     put(11, 27, kTongue);
     for (int c = 10; c <= 14; ++c)
         put(c, 28, r.outline);
-    // Rosy cheeks under the eyes.
-    for (int c : {3, 4, 20, 21})
-        put(c, 22, r.blush);
 }
 
 // Scaled-up face for the big creatures, drawn with shapes.
@@ -381,7 +384,7 @@ void drawCreature(Image& dst, double ox, double oy, double s, const Look& look)
             for (int x = 0; x < kSpriteWidth; ++x)
                 face.at(x, y) = body.inside(int(ox) + x, int(oy) + y) ? body.at(int(ox) + x, int(oy) + y) : 0;
         paintSpriteEyes(face, look.gaze, true, r.outline, r.dark);
-        paintSpriteMouth(face, r);
+        paintSpriteMouth(face, r, look.smile);
         blit(body, face, int(ox), int(oy));
         outline(body, r.outline, false);
     } else {
@@ -398,6 +401,20 @@ Image creatureSprite(int colour)
     Image img(kSpriteWidth, kSpriteHeight);
     drawCreature(img, 0, 0, 1.0, Look{.colour = colour});
     return img;
+}
+
+Image markSprite(int colour, const Image& symbol)
+{
+    Image marked(kSpriteWidth, kSpriteHeight);
+    drawCreature(marked, 0, 0, 1.0, Look{.colour = colour, .smile = false});
+    blit(marked, symbol, kMarkSymbol.x0, kMarkSymbol.y0);
+    // The whole band goes over whatever the creature below pokes into it, so
+    // the mark is never half hidden by a neighbour's stalk.
+    Image mark(kSpriteWidth, kSpriteHeight);
+    for (int y = kMarkBand.y0; y <= kMarkBand.y1; ++y)
+        for (int x = kMarkBand.x0; x <= kMarkBand.x1; ++x)
+            mark.at(x, y) = marked.at(x, y);
+    return mark;
 }
 
 Image eyeSprite(Gaze gaze)

@@ -24,6 +24,7 @@ struct Look {
     Hat hat = Hat::None;
     double brightness = 1.0;  // below 1 for creatures painted into the background
     bool wink = false;
+    bool smile = true;  // false leaves the sprite's mouth out, under a mark
 };
 
 // Draws a creature with the sprite's pixel (0, 0) at (ox, oy) and `scale`
@@ -32,6 +33,10 @@ void drawCreature(Image& dst, double ox, double oy, double scale, const Look& lo
 
 // The 24 x 36 sprite of colour 0..5.
 Image creatureSprite(int colour);
+// The mark of colour 0..5 as it is laid over that creature's sprite: the
+// symbol (a grid of the marks' source) on the creature's own body, in place
+// of its smile, and nothing outside kMarkBand.
+Image markSprite(int colour, const Image& symbol);
 // Eye overlay: whites and pupils only, exactly over a sprite's own eyes.
 Image eyeSprite(Gaze gaze);
 

@@ -22,4 +22,9 @@ constexpr Box kWell{4, 5, 180, 244};
 constexpr int kScoreBandBottom = 31;
 constexpr Box kPreviewBox{196, 6, 226, 46};
 
+// The colour-blind marks, in sprite pixels: where the 10 x 10 symbol goes,
+// and the band of the creature each mark sprite covers.
+constexpr Box kMarkSymbol{7, 23, 16, 32};
+constexpr Box kMarkBand{5, 23, 18, 32};
+
 }  // namespace art

@@ -157,6 +157,10 @@ int main(int argc, char** argv)
     for (int id = 0; id < kSpriteCount; ++id)
         save(spritePath(id), sprites[id], true);
 
+    const std::vector<Image> marks = markSprites();
+    for (int colour = 0; colour < kMarkCount; ++colour)
+        save(markPath(colour), marks[size_t(colour)], true);
+
     save(kFontPath, fontSheet(), true);
     for (int size : kIconSizes)
         save(iconPath(size), icon(size), true);

@@ -52,10 +52,13 @@ Image credits();
 Image playfield(int mascotColour);
 Image christmasField();
 
-// sprites.cpp: the sprites that are not creatures, the font sheet, the icon.
+// sprites.cpp: the sprites that are not creatures, the marks, the font sheet,
+// the icon.
 Image speechBubble();
 Image snowflakeSprite();
 Image fontSheet();
+// The colour-blind marks, by creature colour, from src/marks.txt.
+std::vector<Image> markSprites();
 Image icon(int size);
 
 }  // namespace art

@@ -19,7 +19,7 @@ text=$(font 'DejaVu Sans:bold' 'DejaVu Sans')
 
 cmake -S "$root/tools/art" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target make_art make_sounds asset_check contact_sheet >/dev/null
-mkdir -p "$root/assets/pictures" "$root/assets/sprites" "$root/assets/sounds" "$root/assets/font" "$root/assets/icon"
+mkdir -p "$root/assets/pictures" "$root/assets/sprites" "$root/assets/sounds" "$root/assets/font" "$root/assets/icon" "$root/assets/marks"
 "$build/make_art" "$root/assets" "$logo" "$text"
 "$build/make_sounds" "$root/assets/src/sounds.txt" "$root/assets/sounds"
 "$build/asset_check" "$root/assets"

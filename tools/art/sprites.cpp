@@ -5,45 +5,60 @@
 #include <map>
 
 #include "render/assets.h"
+#include "tools/art/layout.h"
 #include "tools/art/make_art.h"
 
 namespace art {
 
 namespace {
 
-// Hand-drawn pixel grid: one character a pixel, legend in the file.
-Image gridIcon(const std::string& path)
+// Hand-drawn pixel grids: one character a pixel, `h` lines of `w` a grid, the
+// grids one after another; blank lines and lines starting with # are left
+// out. A character the legend lacks is transparent.
+std::vector<Image> gridImages(const std::string& path, int w, int h, int count, const std::map<char, uint8_t>& legend)
 {
-    Image img(16, 16);
+    std::vector<Image> grids(size_t(count), Image(w, h));
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "make_art: cannot read %s\n", path.c_str());
         sources.failed = true;
-        return img;
+        return grids;
     }
-    Ramp r = creatureRamp(0);
-    std::map<char, uint8_t> legend = {{'.', 0},
-                                      {'o', r.outline},
-                                      {'d', r.dark},
-                                      {'m', r.mid},
-                                      {'l', r.light},
-                                      {'s', r.shine},
-                                      {'w', kWhite},
-                                      {'e', cubeIndex(4, 4, 5)},
-                                      {'p', cubeIndex(0, 0, 1)},
-                                      {'k', r.blush},
-                                      {'r', cubeIndex(2, 0, 0)},
-                                      {'t', cubeIndex(5, 2, 2)}};
     std::string line;
     int y = 0;
-    while (std::getline(in, line) && y < 16) {
+    while (std::getline(in, line) && y < h * count) {
         if (line.empty() || line[0] == '#')
             continue;
-        for (int x = 0; x < 16 && x < int(line.size()); ++x)
-            img.at(x, y) = legend.count(line[x]) ? legend[line[x]] : 0;
+        Image& img = grids[size_t(y / h)];
+        for (int x = 0; x < w && x < int(line.size()); ++x) {
+            const auto it = legend.find(line[x]);
+            img.at(x, y % h) = it == legend.end() ? 0 : it->second;
+        }
         ++y;
     }
-    return img;
+    if (y < h * count) {
+        std::fprintf(stderr, "make_art: %s holds %d lines of grid, not %d\n", path.c_str(), y, h * count);
+        sources.failed = true;
+    }
+    return grids;
+}
+
+Image gridIcon(const std::string& path)
+{
+    Ramp r = creatureRamp(0);
+    const std::map<char, uint8_t> legend = {{'.', 0},
+                                            {'o', r.outline},
+                                            {'d', r.dark},
+                                            {'m', r.mid},
+                                            {'l', r.light},
+                                            {'s', r.shine},
+                                            {'w', kWhite},
+                                            {'e', cubeIndex(4, 4, 5)},
+                                            {'p', cubeIndex(0, 0, 1)},
+                                            {'k', r.blush},
+                                            {'r', cubeIndex(2, 0, 0)},
+                                            {'t', cubeIndex(5, 2, 2)}};
+    return gridImages(path, 16, 16, 1, legend)[0];
 }
 
 }  // namespace
@@ -115,6 +130,19 @@ Image fontSheet()
                     sheet.at(cx + x, cy + y) = kWhite;
     }
     return sheet;
+}
+
+std::vector<Image> markSprites()
+{
+    // The same whites and outline as the creatures' eyes.
+    const std::map<char, uint8_t> legend = {
+        {'.', 0}, {'o', cubeIndex(0, 0, 1)}, {'w', kWhite}, {'e', cubeIndex(4, 4, 5)}};
+    const int w = kMarkSymbol.x1 - kMarkSymbol.x0 + 1, h = kMarkSymbol.y1 - kMarkSymbol.y0 + 1;
+    const std::vector<Image> symbols = gridImages(sources.assetsDir + "/src/marks.txt", w, h, kMarkCount, legend);
+    std::vector<Image> marks;
+    for (int colour = 0; colour < kMarkCount; ++colour)
+        marks.push_back(markSprite(colour, symbols[size_t(colour)]));
+    return marks;
 }
 
 Image icon(int n)

@@ -179,6 +179,12 @@ void compile(const fs::path& assets, std::ostream& out)
         emitBytes(out, "sprite" + std::to_string(i), image.pixels.data(), image.pixels.size());
     }
 
+    expectCount(assets, markPath, kMarkCount);
+    for (int i = 0; i < kMarkCount; ++i) {
+        const IndexedImage image = loadImage(assets / markPath(i), kSpriteWidth, kSpriteHeight);
+        emitBytes(out, "mark" + std::to_string(i), image.pixels.data(), image.pixels.size());
+    }
+
     for (int i = 0; i < kSoundCount; ++i) {
         const fs::path path = assets / soundPath(i);
         const std::vector<uint8_t> bytes = readFile(path);
@@ -214,6 +220,9 @@ void compile(const fs::path& assets, std::ostream& out)
     out << "};\nconst uint8_t* const sprites[kSpriteCount] = {";
     for (int i = 0; i < kSpriteCount; ++i)
         out << "sprite" << i << ", ";
+    out << "};\nconst uint8_t* const marks[kMarkCount] = {";
+    for (int i = 0; i < kMarkCount; ++i)
+        out << "mark" << i << ", ";
     out << "};\nconst SoundAsset sounds[kSoundCount] = {\n";
     for (int i = 0; i < kSoundCount; ++i)
         out << "    {\"" << kSoundFormats[i].name << "\", sound" << i << ", sound" << i << "Size},\n";

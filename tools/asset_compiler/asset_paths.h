@@ -20,6 +20,13 @@ inline std::string spritePath(int id)
     return name;
 }
 
+inline std::string markPath(int colour)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "marks/mark-%02d.png", colour);
+    return name;
+}
+
 inline std::string soundPath(int index)
 {
     return std::string("sounds/") + kSoundFormats[index].name + ".wav";
