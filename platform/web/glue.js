@@ -317,7 +317,6 @@ Module.page = (() => {
     }, (error) => console.warn('Wobblix: this page will not play offline: ' + error.message));
   }
 
-
   function begin() {
     Module.input.start();
     followResolution();

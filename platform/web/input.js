@@ -160,6 +160,12 @@ Module.input = (() => {
     addEventListener('resize', () => { Module.page.layout(); message(Msg.size); });
     picture.addEventListener('contextmenu', (event) => event.preventDefault());
     veil.addEventListener('contextmenu', (event) => event.preventDefault());
+    // A corner button clicked or touched keeps no focus, so the next Space
+    // plays rather than pressing it again; from the keyboard it keeps it.
+    addEventListener('click', (event) => {
+      const button = event.detail > 0 && event.target.closest && event.target.closest('#corner button, #corner-right button');
+      if (button) button.blur();
+    }, true);
   }
 
   // The player's own keys, kept in this browser as the text of a [keys]

@@ -570,6 +570,9 @@ await check('Tab visits the controls in the order they show, each with a visible
   await page.keyboard.press('Enter');
   expect(await page.locator('#buttons').isVisible(), 'Enter on the toggle showed no buttons');
   expectEqual((await tabOrder(page)).map((e) => e.id), ['left', 'right', 'replays-open', 'keys-open', 'pause', 'mute', 'toggle'], 'the order with the touch buttons');
+  // Clicked, the toggle lets go of the focus: Space after it is the game's.
+  await page.locator('#toggle').click();
+  await page.locator('#toggle').click();
   await scripted(page)([...toAGame.slice(0, toAGame.findIndex(([what]) => what === 'down')), ['tick', 10],
     ['enter on', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-enter-on-a-button']]);
 });
