@@ -12,9 +12,9 @@ const seconds = Number(secondsArg || 10);
 const { chromium } = await import(pathToFileURL(path.join(process.env.WOBBLIX_PLAYWRIGHT, 'index.mjs')));
 
 console.log('the site:');
-for (const name of ['index.html', 'wobblix.js', 'wobblix.wasm']) {
+for (const name of ['index.html', 'wobblix.js', 'wobblix.wasm', 'wobblix-plain.js', 'wobblix-plain.wasm']) {
   const bytes = fs.readFileSync(path.join(site, name));
-  console.log(`  ${name.padEnd(13)} ${String(bytes.length).padStart(8)} bytes, ${String(zlib.gzipSync(bytes, { level: 9 }).length).padStart(7)} gzipped`);
+  console.log(`  ${name.padEnd(18)} ${String(bytes.length).padStart(8)} bytes, ${String(zlib.gzipSync(bytes, { level: 9 }).length).padStart(7)} gzipped`);
 }
 
 function hourReplay() {
@@ -96,6 +96,48 @@ for (let i = 0; i < 5; ++i) {
     console.log(`  a seek ${what} (tick ${shown}), until the frame is shown: ${ms.toFixed(0)} ms`);
   }
   await context.close();
+}
+
+// A Playing tick, drawn and shown, on each module: the page loads the plain
+// one where the browser says it has no vector instructions.
+{
+  const withoutVectors = () => { WebAssembly.validate = () => false; };
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const runs = { vector: [], plain: [] };
+  for (let round = 0; round < 7; ++round) {
+    for (const loops of ['vector', 'plain']) {
+      const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+      if (loops === 'plain') await context.addInitScript(withoutVectors);
+      const page = await context.newPage();
+      await page.goto(`${origin}/?test`);
+      await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+      // Through the picture screens and both menus into a classic game.
+      for (const key of ['Space', 'Space', 'Space', 'ArrowLeft']) {
+        await page.evaluate(() => window.wobblixTest.tick(12));
+        await page.keyboard.press(key);
+      }
+      // No one plays: by now the pieces stand high in the middle of the well.
+      await page.evaluate(() => window.wobblixTest.tick(1200));
+      const [module, screen, perTick] = await page.evaluate(() => {
+        const times = [];
+        for (let batch = 0; batch < 10; ++batch) {
+          const start = performance.now();
+          window.wobblixTest.tick(100);
+          times.push((performance.now() - start) * 10);
+        }
+        const wasm = performance.getEntriesByType('resource').find((r) => r.name.endsWith('.wasm'));
+        return [wasm.name.replace(/.*\//, ''), window.wobblixTest.screenState(), times];
+      });
+      if (screen !== 5 || module !== (loops === 'plain' ? 'wobblix-plain.wasm' : 'wobblix.wasm')) throw new Error(`${loops}: ${module} on screen ${screen}`);
+      runs[loops].push(median(perTick));
+      await context.close();
+    }
+  }
+  console.log('a Playing tick, drawn and shown, in microseconds (the median of 10 batches of 100 ticks; min, median, max of 7 loads each):');
+  for (const [loops, times] of Object.entries(runs)) {
+    const sorted = [...times].sort((a, b) => a - b);
+    console.log(`  ${loops.padEnd(6)} ${sorted[0].toFixed(1)}, ${median(sorted).toFixed(1)}, ${sorted[sorted.length - 1].toFixed(1)}`);
+  }
 }
 
 // A game on the page's own clock, steered now and then, with its sound on.

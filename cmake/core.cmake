@@ -35,10 +35,10 @@ function(wobblix_add_core target)
     ${arg_ASSETS_DIR}/sounds/*.wav
     ${arg_ASSETS_DIR}/font/*.png
     ${arg_ASSETS_DIR}/icon/*.png)
-  set(asset_source ${CMAKE_CURRENT_BINARY_DIR}/generated/asset_data.cpp)
+  set(asset_source ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}/asset_data.cpp)
   add_custom_command(
     OUTPUT ${asset_source}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}
     COMMAND ${arg_ASSET_COMPILER} ${arg_ASSETS_DIR} ${asset_source}
     DEPENDS ${arg_ASSET_COMPILER_DEPENDS} ${asset_files}
     COMMENT "Embedding the pictures, sprites, marks, sounds, font and icon"

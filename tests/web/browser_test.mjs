@@ -305,6 +305,21 @@ await check('the splash, title, best scores, both menus and a game match the sim
   await playFirst([...toAGame, ...inTheGame]);
 });
 
+// The page fetches one module: the one with vector loops where the browser
+// validates a vector instruction, else the plain one, which must draw the
+// very pictures the sim draws too.
+const modulesFetched = (page) => page.evaluate(() => performance.getEntriesByType('resource')
+  .map((entry) => entry.name.replace(/.*\//, '')).filter((name) => /^wobblix.*\.(js|wasm)$/.test(name)).sort());
+
+await check('a browser without WebAssembly\'s vector instructions gets the plain loops, and the same pictures', async () => {
+  expectEqual(await modulesFetched(first), ['wobblix.js', 'wobblix.wasm'], 'what a browser with them fetched');
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  await context.addInitScript(() => { WebAssembly.validate = () => false; });
+  const page = await open(context, 'tab without vectors');
+  expectEqual(await modulesFetched(page), ['wobblix-plain.js', 'wobblix-plain.wasm'], 'what a browser without them fetched');
+  await scripted(page)([...toAGame, ['press', 'right'], ['tick', 1200], ['shot', 'a-pile'], ['tick', 1300], ['shot', 'game-over']]);
+});
+
 await check('the sounds decode from the module\'s own tables', async () => {
   await first.waitForFunction(() => window.wobblixTest.decodedSounds() === 5, null, { timeout: 5000 });
 });
