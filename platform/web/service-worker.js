@@ -18,9 +18,14 @@ const scope = new URL(self.registration.scope);
 const kPrefix = `wobblix-site ${scope.pathname} `;
 const kCache = kPrefix + kVersion;
 
+// The page fetches one of the game's two modules, by this same test; the
+// other is not kept.
+const kVectors = typeof WebAssembly === 'object' && WebAssembly.validate(new Uint8Array([@WOBBLIX_VECTOR_PROBE@]));
+const kUnused = kVectors ? ['wobblix-plain.js', 'wobblix-plain.wasm'] : ['wobblix.js', 'wobblix.wasm'];
+
 self.addEventListener('install', (event) => {
   // Past the browser's HTTP cache, so the files are this build's.
-  const requests = kFiles.map((name) => new Request(new URL(name, scope), { cache: 'no-cache' }));
+  const requests = kFiles.filter((name) => !kUnused.includes(name)).map((name) => new Request(new URL(name, scope), { cache: 'no-cache' }));
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(requests)));
 });
 

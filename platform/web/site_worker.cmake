@@ -10,6 +10,7 @@ foreach(var SITE TEMPLATE OUTPUT)
 endforeach()
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/vector_probe.cmake)
 get_filename_component(worker ${OUTPUT} NAME)
 file(GLOB_RECURSE names LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
 list(FILTER names EXCLUDE REGEX "(^|/)\\.")

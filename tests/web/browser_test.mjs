@@ -684,6 +684,9 @@ await check('the page installs as an app: a manifest, the game\'s icons and a wo
   expect((await page.evaluate(() => document.querySelector('meta[name="description"]').content)).length > 20, 'no description');
   const names = await cacheNames(page);
   expect(names.length === 1 && /^wobblix-site \/ [0-9a-f]{16}$/.test(names[0]), `the caches: ${JSON.stringify(names)}`);
+  const kept = await page.evaluate((name) => caches.open(name).then((cache) => cache.keys())
+    .then((requests) => requests.map((r) => r.url.replace(/.*\//, '')).filter((n) => /^wobblix.*\.(js|wasm)$/.test(n)).sort()), names[0]);
+  expectEqual(kept, ['wobblix.js', 'wobblix.wasm'], 'the modules the worker keeps');
 });
 
 await check('after one visit the page reloads and plays with the network cut', async () => {
