@@ -29,6 +29,7 @@
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_output.h"
 #include "platform/sdl/tick_timer.h"
+#include "render/frame.h"
 #include "seam/host.h"
 #include "shell/app.h"
 
@@ -300,6 +301,7 @@ int main(int argc, char** argv)
     if (const char* file = SDL_getenv("WOBBLIX_TICK_COUNT_FILE"))
         d.tickCountFile = file;
     d.controls.begin(SettingsFile(SettingsFile::defaultPath()), options);
+    showMarks(d.controls.settings().marks);
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);

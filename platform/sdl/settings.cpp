@@ -21,7 +21,7 @@ constexpr size_t kReadLimit = 1024 * 1024;
 // at the most, not a line for each of its lines.
 constexpr int kMostComplaints = 20;
 
-enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss };
+enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss, kMarks };
 
 struct KeyInfo {
     const char* name;
@@ -34,6 +34,7 @@ const KeyInfo kKeys[SettingsFile::kKeyCount] = {
     {"volume", "Sound volume in per cent, 0 to 100 (- and = step it while playing)."},
     {"mute", "Whether the sound is off: true or false (M while playing)."},
     {"pause-on-focus-loss", "Pause when the window loses the keyboard focus: true or false."},
+    {"marks", "A mark on every creature in play, one shape to each colour: on or off."},
 };
 
 std::string trim(std::string_view s)
@@ -80,6 +81,8 @@ std::string valueText(const Settings& s, int key)
         return std::to_string(s.volume);
     case kMute:
         return s.mute ? "true" : "false";
+    case kMarks:
+        return s.marks ? "on" : "off";
     default:
         return s.pauseOnFocusLoss ? "true" : "false";
     }
@@ -220,10 +223,14 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
     case kPauseOnFocusLoss:
         ok = parseBool(value, s.pauseOnFocusLoss);
         break;
+    case kMarks:
+        ok = parseBool(value, s.marks);
+        break;
     }
     if (!ok) {
         const char* wanted = index == kScale    ? "a whole number from 1 to 16, or auto"
                              : index == kVolume ? "a whole number from 0 to 100"
+                             : index == kMarks  ? "on or off"
                                                 : "true or false";
         r.complain(key + " is " + wanted + ", not '" + shown(value) + "'");
     }

@@ -15,6 +15,7 @@ struct Settings {
     int volume = 100;
     bool mute = false;
     bool pauseOnFocusLoss = false;
+    bool marks = false;  // colour-blind marks on the creatures
 
     bool operator==(const Settings&) const = default;
 };
@@ -58,7 +59,7 @@ public:
 
     static std::string defaultPath();
 
-    static constexpr size_t kKeyCount = 5;
+    static constexpr size_t kKeyCount = 6;
 
 private:
     std::string path_;
