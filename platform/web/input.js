@@ -8,6 +8,7 @@ Module.input = (() => {
   'use strict';
 
   const kButtonsKey = 'wobblix/touch-buttons';
+  const kMarksKey = 'wobblix/marks';
   const Answer = { leftToBrowser: 0, taken: 1, takenNewRun: 2 };
   const Msg = { size: 0x0005, setFocus: 0x0007, killFocus: 0x0008, pointerMove: 0x0200, stylusUp: 0x0202, wheel: 0x020a };
 
@@ -17,6 +18,7 @@ Module.input = (() => {
   const picture = document.getElementById('picture');
   const veil = document.getElementById('veil');
   const toggle = document.getElementById('toggle');
+  const marks = document.getElementById('marks');
 
   const shows = () => Module.page.shows();
   const sound = Module.sound;
@@ -59,7 +61,7 @@ Module.input = (() => {
       sound.unlock();
       return;
     }
-    if (event.target.closest('#buttons, #toggle, #offer, #replays-open, #replays')) return;
+    if (event.target.closest('#buttons, #toggle, #marks, #offer, #replays-open, #replays')) return;
     sound.unlock();
     const onPicture = event.target === picture || event.target.closest('#veil') !== null;
     answered(_wobblixPointer(event.button, onPicture ? 1 : 0), event);
@@ -130,6 +132,33 @@ Module.input = (() => {
     holdButton(document.getElementById('right'));
   }
 
+  // The colour-blind marks: off until the player turns them on, and then
+  // remembered. They change the picture only, so a run plays the same.
+  function setupMarks() {
+    let stored = null;
+    try {
+      stored = localStorage.getItem(kMarksKey);
+    } catch (e) {
+      stored = null;
+    }
+    const apply = (on) => {
+      _wobblixSetMarks(on ? 1 : 0);
+      marks.setAttribute('aria-pressed', on ? 'true' : 'false');
+    };
+    apply(stored === 'on');
+    marks.addEventListener('click', () => {
+      const on = marks.getAttribute('aria-pressed') !== 'true';
+      apply(on);
+      try {
+        localStorage.setItem(kMarksKey, on ? 'on' : 'off');
+      } catch (e) {
+        // The choice lasts for this visit only.
+      }
+      // A key now goes to the game, not to the button.
+      marks.blur();
+    });
+  }
+
   function listen() {
     addEventListener('keydown', (event) => onKey(event, true));
     addEventListener('keyup', (event) => onKey(event, false));
@@ -158,6 +187,7 @@ Module.input = (() => {
     start() {
       usages = keyUsages();
       setupButtons();
+      setupMarks();
       listen();
     },
   };

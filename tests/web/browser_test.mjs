@@ -98,9 +98,10 @@ let serial = 0;
 // with), then the new steps through the page, comparing at every `shot` (the
 // window, pixel for pixel), `store` (the saved block and the screen) and
 // `sounds` (the sounds asked for since the last `sounds`).
-function scripted(page, { scoreBytes } = {}) {
+// With `marks` (play.marks may change between plays) the sim draws the marks.
+function scripted(page, { scoreBytes, marks = false } = {}) {
   const done = [];
-  return async function play(steps) {
+  const play = async function (steps) {
     const tag = `run${++serial}`;
     const all = [...done, ...steps];
     const lines = [];
@@ -121,6 +122,7 @@ function scripted(page, { scoreBytes } = {}) {
       fs.writeFileSync(file, scoreBytes);
       args.push('--score-file', file);
     }
+    if (play.marks) args.push('--marks');
     const run = spawnSync(sim, args, { input: lines.join('\n') + '\n', encoding: 'utf8' });
     expect(run.status === 0, `the sim failed: ${run.stderr}`);
 
@@ -187,6 +189,8 @@ function scripted(page, { scoreBytes } = {}) {
     }
     done.push(...steps);
   };
+  play.marks = marks;
+  return play;
 }
 
 // Through every picture screen and both menus into a classic game.
@@ -328,6 +332,28 @@ await check('leaving the page during a game saves it the way a tap does', async 
   const left = (await page.evaluate(() => window.wobblixTest.storedReplays())).find((r) => /\ncheck messages \d+\n$/.test(r.text));
   const proof = spawnSync(sim, [], { input: left.text, encoding: 'utf8' });
   expect(proof.status === 0, `the sim refused the replay of the run left: ${proof.stderr}`);
+});
+
+await check('the marks toggle: on, the canvas is the sim\'s --marks shot, and stays on; off, the plain one', async () => {
+  const own = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  let page = await open(own, 'marks tab');
+  const toggle = () => page.locator('#marks');
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'false', 'the toggle at first');
+  expectEqual(await toggle().evaluate((b) => [b.offsetWidth >= 48, b.offsetHeight >= 48]), [true, true], 'a 48 x 48 target');
+  await toggle().click();
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'true', 'the toggle after a click');
+  // The choice outlasts the page.
+  await page.close();
+  page = await open(own, 'marks tab again');
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'true', 'the toggle on the next visit');
+  const play = scripted(page, { marks: true });
+  await play([...toAGame, ['tick', 400], ['shot', 'well-with-marks']]);
+  await toggle().click();
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'false', 'the toggle after a second click');
+  // NEXT is outside the well, which most ticks copy alone: 16 ticks bring a whole frame.
+  play.marks = false;
+  await play([['tick', 20], ['shot', 'well-without-marks']]);
+  await page.close();
 });
 
 await check('a short stored value reads as a short file, 0xFF past its end', async () => {
