@@ -1,6 +1,7 @@
 #include "platform/desktop/key_map.h"
 
 #include "platform/desktop/key_table.h"
+#include "replay/script.h"
 #include "shell/screens.h"
 
 namespace {
@@ -100,9 +101,10 @@ uint8_t gameCode(const KeyMap& map, uint8_t code)
     return code;
 }
 
+// As the player wrote it, escaped, and cut when long.
 std::string quoted(std::string_view s)
 {
-    return "'" + std::string(s) + "'";
+    return "'" + shown(s) + "'";
 }
 
 }  // namespace

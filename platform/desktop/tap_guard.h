@@ -24,6 +24,8 @@ public:
     bool passes(bool playing, uint64_t nowUs);
 
     bool asking(uint64_t nowUs) const { return askedUntilUs_ != 0 && nowUs < askedUntilUs_; }
+    // Whether the words are up: from a held tap until poll takes them down.
+    bool shown() const { return askedUntilUs_ != 0; }
     // How long until the asking ends, in ms rounded up; -1 when not asking.
     int msUntilChange(uint64_t nowUs) const;
     // Once the time is up: true when the asking just ended, so the host draws

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/game_state.h"
 #include "platform/desktop/host_keys.h"
 #include "platform/sdl/game_window.h"
 #include "platform/sdl/player_controls.h"
@@ -40,6 +41,18 @@ void EventTranslator::act(HostAction action)
         window_.present();
 }
 
+// A tap on the picture, unless confirm-tap holds it back; then its release
+// is held back too.
+void EventTranslator::tap()
+{
+    if (controls_.tapPasses(game.screenState == Playing, desktopNowUs())) {
+        push(MsgStylusDown);
+        return;
+    }
+    heldTap_ = true;
+    window_.present();
+}
+
 void EventTranslator::key(const SDL_KeyboardEvent& key)
 {
     const SDL_Scancode sc = key.keysym.scancode;
@@ -51,7 +64,7 @@ void EventTranslator::key(const SDL_KeyboardEvent& key)
             heldByHost_[sc] = false;
         return;
     }
-    const KeyRoute route = routeKey(key.keysym.sym, sc, key.keysym.mod, controls_.paused());
+    const KeyRoute route = routeKey(controls_.settings().keys, key.keysym.sym, sc, key.keysym.mod, controls_.paused());
     if (route.action != HostAction::None) {
         const bool repeats = hostActionRepeats(route.action);
         if (down) {
@@ -199,8 +212,9 @@ void EventTranslator::translate(const SDL_Event& e)
         if (e.button.button == SDL_BUTTON_LEFT) {
             // The click that only brings the window to the front is no tap.
             focusingClick_ = controls_.isFocusingClick(e.button.timestamp);
+            heldTap_ = false;
             if (!focusingClick_ && window_.onPicture(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
-                push(MsgStylusDown);
+                tap();
         } else if (e.button.button == SDL_BUTTON_RIGHT) {
             push(MsgRightDown);
         } else if (e.button.button == SDL_BUTTON_MIDDLE) {
@@ -209,12 +223,12 @@ void EventTranslator::translate(const SDL_Event& e)
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
-            !std::exchange(focusingClick_, false))
+            !std::exchange(focusingClick_, false) && !std::exchange(heldTap_, false))
             push(MsgStylusUp);
         break;
     case SDL_FINGERDOWN:
         if (window_.fingerOnPicture(e.tfinger.x, e.tfinger.y))
-            push(MsgStylusDown);
+            tap();
         break;
     case SDL_MOUSEMOTION:
         // The platform keeps one pointer move pending, however fast it moves.

@@ -38,6 +38,7 @@ private:
 
     void push(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0);
     void act(HostAction action);
+    void tap();
     void key(const SDL_KeyboardEvent& key);
     void padButton(const SDL_ControllerButtonEvent& button);
     void padAxis(const SDL_ControllerAxisEvent& axis);
@@ -53,5 +54,6 @@ private:
     bool heldByHost_[SDL_NUM_SCANCODES] = {};
     std::vector<Pad> pads_;
     bool focusingClick_ = false;  // its release is no tap's either
+    bool heldTap_ = false;        // nor the release of a tap held back
     bool quitAsked_ = false;
 };

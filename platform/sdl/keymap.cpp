@@ -1,5 +1,7 @@
 #include "platform/sdl/keymap.h"
 
+#include <string>
+
 #include "platform/desktop/key_table.h"
 
 namespace {
@@ -56,17 +58,25 @@ uint8_t virtualKeyFor(SDL_Keycode sym, SDL_Scancode scancode)
     return virtualKeyOf(typed, layoutUsage, usageOf(scancode));
 }
 
-KeyRoute routeKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t modifiers, bool paused)
+uint32_t usageForKeyName(std::string_view name)
+{
+    const SDL_Scancode scancode = SDL_GetScancodeFromName(std::string(name).c_str());
+    if (const uint32_t usage = scancode == SDL_SCANCODE_UNKNOWN ? 0 : usageOf(scancode))
+        return usage;
+    return usageForCode(name);
+}
+
+KeyRoute routeKey(const KeyMap& keys, SDL_Keycode sym, SDL_Scancode scancode, uint16_t modifiers, bool paused)
 {
     KeyRoute route;
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (modifiers & KMOD_ALT)) {
         route.action = HostAction::FullScreen;
         return route;
     }
-    const uint8_t code = virtualKeyFor(sym, scancode);
-    route.action = code ? hostActionFor(code, paused) : HostAction::None;
+    const KeyMeaning meaning = keyMeaning(keys, usageOf(scancode), virtualKeyFor(sym, scancode), paused);
+    route.action = meaning.action;
     if (route.action == HostAction::None && !paused)
-        route.code = code;
+        route.code = meaning.code;
     return route;
 }
 

@@ -7,8 +7,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/desktop/host_keys.h"
+#include "platform/desktop/key_map.h"
 
 // The virtual-key code of a keyboard key, or 0 for a key the platform has no
 // code for. Letters and digits follow the layout (the key labelled A is 0x41
@@ -16,15 +18,20 @@
 // symbol with no code, so a non-Latin layout still has letters.
 uint8_t virtualKeyFor(SDL_Keycode sym, SDL_Scancode scancode);
 
-// Where a key press goes: to the host, or as a code to the game, or nowhere.
-// The host keys are judged by the code the key would have had, whatever
-// modifiers are held, and Alt+Enter is full screen too. While paused the
-// game gets no key at all.
+// A key named in the settings' [keys] section: SDL's name for its scancode
+// ("A", "Left", "Keypad -", any case), or the browser's KeyboardEvent.code
+// ("KeyA", "Comma"), as the page's names serve here too. 0 for no key.
+uint32_t usageForKeyName(std::string_view name);
+
+// Where a key press goes under the player's map: to the host, or as a code
+// to the game, or nowhere. The default host keys are judged by the code the
+// key would have had, whatever modifiers are held, and Alt+Enter is full
+// screen too, whatever the map. While paused the game gets no key at all.
 struct KeyRoute {
     HostAction action = HostAction::None;
     uint8_t code = 0;  // for the game; 0: the game does not see the key
 };
-KeyRoute routeKey(SDL_Keycode sym, SDL_Scancode scancode, uint16_t modifiers, bool paused);
+KeyRoute routeKey(const KeyMap& keys, SDL_Keycode sym, SDL_Scancode scancode, uint16_t modifiers, bool paused);
 
 // The code a gamepad button stands for, or 0 when it stands for none.
 // The face buttons are the four application buttons: the two on the left of

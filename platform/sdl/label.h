@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,9 +19,17 @@ constexpr uint32_t kLabelPanel = 0xE0181820u;
 constexpr uint32_t kLabelEdge = 0xFF707080u;
 constexpr int kLabelPadX = 6;
 constexpr int kLabelPadY = 2;
+// The widest a label grows: the picture's width, less a margin.
+constexpr int kLabelWidest = 240 - 16;
 
 // The width of one line of text in the game's font, in picture pixels.
 int labelTextWidth(std::u16string_view line);
 
-// Lines split at '\n', each centred on the panel.
+// Lines split at '\n', and where a line would be wider than kLabelWidest,
+// each centred on the panel.
 LabelImage drawLabel(std::u16string_view text);
+
+// The host's words (UTF-8) as the label's text. The font has the printable
+// ASCII; a dash is drawn as a long hyphen, and anything else as the font's
+// placeholder.
+std::u16string labelText(std::string_view words);

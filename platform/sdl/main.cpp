@@ -14,11 +14,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "game/game_state.h"
 #include "platform/desktop/replay_writer.h"
 #include "platform/desktop/score_store.h"
+#include "platform/desktop/small_file.h"
 #include "platform/sdl/desktop_clock.h"
 #include "platform/sdl/event_translator.h"
 #include "platform/sdl/game_window.h"
@@ -56,6 +58,8 @@ struct Desktop {
     int quitCode = 0;
     uint64_t ticksDelivered = 0;
     std::string tickCountFile;  // a testing aid: WOBBLIX_TICK_COUNT_FILE
+    std::string tickLimitFile;  // and another: WOBBLIX_TICK_LIMIT_FILE
+    uint64_t tickLimit = 0;
 };
 
 Desktop d;
@@ -66,7 +70,8 @@ void openDevices()
 {
     d.devicesOpen = true;
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    d.sound.open(d.controls);
+    if (!d.sound.open(d.controls) && d.controls.noSound(desktopNowUs()).redraw)
+        d.window.present();
 }
 
 // A testing aid: with WOBBLIX_TICK_COUNT_FILE set, that file always holds the
@@ -82,6 +87,23 @@ void countTick()
         if (std::fclose(f) == 0)
             std::rename(temp.c_str(), d.tickCountFile.c_str());
     }
+}
+
+// A testing aid: with WOBBLIX_TICK_LIMIT_FILE set, no timer message goes
+// past the number that file holds (none while it holds none), so a test
+// can put its input at exact ticks and get the same recording every time.
+enum class TickGate { Open, Held, Raised };
+
+// Called with a tick due. Raised: the file allows more now, but the events
+// sent before it was raised go to the game first.
+TickGate tickGate()
+{
+    if (d.tickLimitFile.empty() || d.ticksDelivered < d.tickLimit)
+        return TickGate::Open;
+    std::string text;
+    if (readSmallFile(d.tickLimitFile, 32, text) == 0)
+        d.tickLimit = std::strtoull(text.c_str(), nullptr, 10);
+    return d.ticksDelivered < d.tickLimit ? TickGate::Raised : TickGate::Held;
 }
 
 // [SECTION] Host
@@ -155,13 +177,17 @@ int desktopGetMessage(Message* out)
             d.window.present();
         // While paused the timer runs on, but no tick reaches the game.
         const bool paused = d.controls.paused();
-        if (!paused && d.timer.due(now)) {
+        const TickGate gate = !paused && d.timer.due(now) ? tickGate() : TickGate::Open;
+        if (gate == TickGate::Raised)
+            continue;
+        const bool held = gate == TickGate::Held;
+        if (!paused && !held && d.timer.due(now)) {
             d.timer.deliver(now);
             countTick();
             *out = Message{MsgTimer, 1, 0};
             return 1;
         }
-        int wait = paused ? -1 : d.timer.waitMs(now);
+        int wait = paused || held ? -1 : d.timer.waitMs(now);
         if (wait < 0 || wait > kLongestWaitMs)
             wait = kLongestWaitMs;
         const int hostWait = d.controls.msUntilChange(now);
@@ -267,6 +293,12 @@ const PlaybackHooks kPlaybackHooks = {
     .paused = [] { return d.controls.paused(); },
     .quitAsked = [] { return d.events.quitAsked(); },
     .setTitle = [](const char* t) { d.controls.setTitle(t); },
+    .keys = []() -> const KeyMap& { return d.controls.settings().keys; },
+    .over =
+        [] {
+            if (d.controls.replayOver(desktopNowUs()).redraw)
+                d.window.present();
+        },
 };
 
 }  // namespace
@@ -300,6 +332,8 @@ int main(int argc, char** argv)
         return 2;
     if (const char* file = SDL_getenv("WOBBLIX_TICK_COUNT_FILE"))
         d.tickCountFile = file;
+    if (const char* file = SDL_getenv("WOBBLIX_TICK_LIMIT_FILE"))
+        d.tickLimitFile = file;
     d.controls.begin(SettingsFile(SettingsFile::defaultPath()), options);
     showMarks(d.controls.settings().marks);
     d.store = ScoreStore(ScoreStore::defaultPath());

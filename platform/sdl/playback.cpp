@@ -38,6 +38,9 @@ void showState()
     if (now == pb.shown)
         return;
     pb.shown = now;
+    // The label first, so whoever reads the title finds it drawn.
+    if (now == Shown::Over && !pb.reported)
+        pb.hooks.over();
     // Plain ASCII: SDL gives up on the window manager's title for anything
     // else unless the process has a UTF-8 locale.
     static const char* const kStates[] = {"", " - replay", " - replay, paused", " - replay over"};
@@ -60,7 +63,8 @@ void takeEvent(const SDL_Event& e)
     // Once the replay is over there is nothing to pause: Q ends, as it
     // does while paused.
     if (e.type == SDL_KEYDOWN && !e.key.repeat && pb.player.over() &&
-        hostActionFor(virtualKeyFor(e.key.keysym.sym, e.key.keysym.scancode), true) == HostAction::Quit) {
+        routeKey(pb.hooks.keys(), e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod, true).action ==
+            HostAction::Quit) {
         pb.closed = true;
         return;
     }

@@ -6,8 +6,9 @@
 // The player's keys are the host's alone, as in a game: the pause keys pause
 // and play on, full screen, the sound level and screenshots work as ever,
 // and Q while paused ends; so do the window's close button at any time and
-// Q once the replay is over. Then the window keeps the last picture and its
-// title says so.
+// Q once the replay is over. Then the window keeps the last picture, and its
+// title and a label over the picture say so. Q and the rest are the
+// player's own keys where the settings' [keys] section moves them.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/desktop/key_map.h"
 #include "seam/host.h"
 
 // What watching needs of the window's host.
@@ -30,6 +32,10 @@ struct PlaybackHooks {
     // Q while paused.
     bool (*quitAsked)();
     void (*setTitle)(const char* title);
+    // The player's keys, for the quit key once the replay is over.
+    const KeyMap& (*keys)();
+    // The replay is over, once.
+    void (*over)();
 };
 
 // Reads the whole replay before anything opens. False when it cannot be

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/host_words.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/label.h"
 #include "platform/sdl/screenshot.h"
@@ -15,6 +16,8 @@ namespace {
 // The picture's rows of the window where each label is centred.
 constexpr int kPausedRow = kWindowHeight / 2;
 constexpr int kVolumeRow = kWindowHeight - 40;
+constexpr int kNoticeRow = 40;
+constexpr int kTapAgainRow = kPausedRow + 48;  // clear of the pause label
 
 // Where a label goes: picture pixels to output pixels, the same whole factor
 // the frame uses.
@@ -24,6 +27,11 @@ SDL_Rect labelPlace(const SDL_Rect& picture, const LabelImage& label, int centre
     return SDL_Rect{picture.x + (picture.w - label.width * scale) / 2,
                     picture.y + centreRow * picture.h / kWindowHeight - label.height * scale / 2,
                     label.width * scale, label.height * scale};
+}
+
+std::string fileName(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
 }
 
 void drawLabel(SDL_Surface* surface, const SDL_Rect& picture, std::u16string_view text, int centreRow)
@@ -89,6 +97,8 @@ void PlayerControls::begin(SettingsFile file, const Options& options)
     watching_ = !options.replayPath.empty();
     if (watching_)
         run_.pauseOnFocusLoss = false;
+    // Nor does watching end a game by a click.
+    tap_.setOn(run_.confirmTap && options.replayPath.empty());
     updateMixVolume();
 }
 
@@ -119,15 +129,6 @@ int PlayerControls::stepVolume(int volume, int direction)
     return next < 0 ? 0 : next > 100 ? 100 : next;
 }
 
-std::u16string PlayerControls::volumeText(int volume, bool mute)
-{
-    if (mute)
-        return u"Sound off";
-    std::u16string text = u"Volume ";
-    for (char c : std::to_string(volume))
-        text += static_cast<char16_t>(c);
-    return text + u"%";
-}
 
 void PlayerControls::updateMixVolume()
 {
@@ -198,6 +199,7 @@ PlayerControls::Effect PlayerControls::act(HostAction action, uint64_t nowUs)
         break;
     case HostAction::Screenshot:
         screenshot(nowUs);
+        effect.redraw = true;  // its label
         break;
     }
     return effect;
@@ -213,10 +215,36 @@ void PlayerControls::screenshot(uint64_t nowUs)
     std::string path, error;
     if (saveScreenshot(image_, lookup_, scale, path, error)) {
         showTitle(std::string(kWindowTitle) + " - screenshot saved: " + shortPath(path), nowUs);
+        showNotice(screenshotWords(fileName(path)), nowUs);
     } else {
         std::fprintf(stderr, "wobblix: no screenshot: %s\n", error.c_str());
         showTitle(std::string(kWindowTitle) + " - no screenshot: " + error, nowUs);
+        showNotice(noScreenshotWords(error), nowUs);
     }
+}
+
+void PlayerControls::showNotice(std::string words, uint64_t nowUs)
+{
+    notice_ = std::move(words);
+    noticeUntilUs_ = nowUs + kNoticeShownUs;
+}
+
+bool PlayerControls::tapPasses(bool playing, uint64_t nowUs)
+{
+    return tap_.passes(playing, nowUs);
+}
+
+PlayerControls::Effect PlayerControls::noSound(uint64_t nowUs)
+{
+    silent_ = true;
+    showNotice(kNoSoundWords, nowUs);
+    return Effect{.redraw = true};
+}
+
+PlayerControls::Effect PlayerControls::replayOver(uint64_t nowUs)
+{
+    showNotice(replayOverWords(keyLabelFor(run_.keys, KeyRole::Quit)), nowUs);
+    return Effect{.redraw = true};
 }
 
 void PlayerControls::setTitle(const std::string& title)
@@ -269,6 +297,27 @@ void PlayerControls::mix(SoundChannel& channel, uint8_t* out, int size, const SD
     SDL_MixAudioFormat(out, scratch_.data(), audio.format, static_cast<Uint32>(size), volume);
 }
 
+bool PlayerControls::overlayShown() const
+{
+    return paused_ || volumeUntilUs_ || noticeUntilUs_ || tap_.shown();
+}
+
+std::vector<PlayerControls::Shown> PlayerControls::labels() const
+{
+    std::vector<Shown> shown;
+    const KeyMap& keys = run_.keys;
+    if (paused_)
+        shown.push_back({labelText(pausedWords(keyLabelFor(keys, KeyRole::Pause), keyLabelFor(keys, KeyRole::Quit))),
+                         kPausedRow});
+    if (tap_.shown())
+        shown.push_back({labelText(kTapAgainWords), paused_ ? kTapAgainRow : kPausedRow});
+    if (noticeUntilUs_)
+        shown.push_back({labelText(notice_), kNoticeRow});
+    if (volumeUntilUs_)
+        shown.push_back({labelText(volumeWords(run_.volume, run_.mute, silent_)), kVolumeRow});
+    return shown;
+}
+
 void PlayerControls::drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture) const
 {
     if (paused_) {
@@ -276,10 +325,9 @@ void PlayerControls::drawOverlay(SDL_Renderer* renderer, const SDL_Rect& picture
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 150);
         SDL_RenderFillRect(renderer, &picture);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        drawLabel(renderer, picture, kPausedText, kPausedRow);
     }
-    if (volumeUntilUs_)
-        drawLabel(renderer, picture, volumeText(run_.volume, run_.mute), kVolumeRow);
+    for (const Shown& label : labels())
+        drawLabel(renderer, picture, label.text, label.row);
 }
 
 void PlayerControls::drawOverlay(SDL_Surface* surface, const SDL_Rect& picture) const
@@ -293,30 +341,34 @@ void PlayerControls::drawOverlay(SDL_Surface* surface, const SDL_Rect& picture) 
             SDL_BlitScaled(dim, nullptr, surface, &where);
             SDL_FreeSurface(dim);
         }
-        drawLabel(surface, picture, kPausedText, kPausedRow);
     }
-    if (volumeUntilUs_)
-        drawLabel(surface, picture, volumeText(run_.volume, run_.mute), kVolumeRow);
+    for (const Shown& label : labels())
+        drawLabel(surface, picture, label.text, label.row);
 }
 
 int PlayerControls::msUntilChange(uint64_t nowUs) const
 {
     uint64_t next = 0;
-    for (uint64_t until : {volumeUntilUs_, titleUntilUs_})
+    for (uint64_t until : {volumeUntilUs_, titleUntilUs_, noticeUntilUs_})
         if (until && (!next || until < next))
             next = until;
+    const int tapMs = tap_.msUntilChange(nowUs);
     if (!next)
-        return -1;
-    return next <= nowUs ? 0 : static_cast<int>((next - nowUs + 999) / 1000);
+        return tapMs;
+    const int ms = next <= nowUs ? 0 : static_cast<int>((next - nowUs + 999) / 1000);
+    return tapMs >= 0 && tapMs < ms ? tapMs : ms;
 }
 
 PlayerControls::Effect PlayerControls::poll(uint64_t nowUs)
 {
     Effect effect;
-    if (volumeUntilUs_ && nowUs >= volumeUntilUs_) {
-        volumeUntilUs_ = 0;
+    for (uint64_t* until : {&volumeUntilUs_, &noticeUntilUs_})
+        if (*until && nowUs >= *until) {
+            *until = 0;
+            effect.redraw = true;
+        }
+    if (tap_.poll(nowUs))
         effect.redraw = true;
-    }
     if (titleUntilUs_ && nowUs >= titleUntilUs_) {
         titleUntilUs_ = 0;
         SDL_SetWindowTitle(window_, title_.c_str());

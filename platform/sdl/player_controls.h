@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/desktop/host_keys.h"
+#include "platform/desktop/tap_guard.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/settings.h"
 #include "shell/window.h"
@@ -56,6 +57,18 @@ public:
     Effect focusChanged(bool gained, uint32_t timestampMs);
     bool isFocusingClick(uint32_t timestampMs) const;
 
+    // A click or touch on the picture; playing: a game is under way. False
+    // when confirm-tap holds it back, asking for a second one over the
+    // picture; then the host draws again.
+    bool tapPasses(bool playing, uint64_t nowUs);
+
+    // The sound device could not open: said over the picture once, and the
+    // volume label says so from now on.
+    Effect noSound(uint64_t nowUs);
+    // A watched replay is over: said over the picture for a while, as the
+    // title says it for good.
+    Effect replayOver(uint64_t nowUs);
+
     // The audio callback's mixing: the channel's sound at the player's level.
     void mix(SoundChannel& channel, uint8_t* out, int size, const SDL_AudioSpec& audio);
     int mixVolume() const { return mixVolume_.load(std::memory_order_relaxed); }
@@ -65,7 +78,7 @@ public:
     // The same into a window surface, for the host's own way of drawing.
     void drawOverlay(SDL_Surface* surface, const SDL_Rect& picture) const;
     // Whether there is anything to draw over the picture now.
-    bool overlayShown() const { return paused_ || volumeUntilUs_ != 0; }
+    bool overlayShown() const;
 
     // The host's own clock: how long until a label or the title changes, -1
     // for never; and the change itself once its time has come.
@@ -75,11 +88,16 @@ public:
     // At the end: the window's scale is remembered if the player changed it.
     void end(int windowScale);
 
-    // Texts the host shows, for the tests.
-    static std::u16string volumeText(int volume, bool mute);
-    static constexpr const char16_t* kPausedText = u"Paused\nEsc to play on, Q to quit";
+    // Each label over the picture now: its text, and the picture's row it is
+    // centred on. The pause label names the player's own keys.
+    struct Shown {
+        std::u16string text;
+        int row;
+    };
+    std::vector<Shown> labels() const;
     static constexpr uint64_t kVolumeShownUs = 1000000;
     static constexpr uint64_t kTitleShownUs = 2000000;
+    static constexpr uint64_t kNoticeShownUs = 3000000;
     static constexpr uint32_t kFocusClickMs = 200;
 
     // The volume a step of - or = gives: the next tenth down or up.
@@ -91,6 +109,7 @@ private:
     void setPaused(bool paused);
     void screenshot(uint64_t nowUs);
     void showTitle(const std::string& title, uint64_t nowUs);
+    void showNotice(std::string words, uint64_t nowUs);
 
     SettingsFile file_;
     Settings stored_;  // what the file holds
@@ -110,6 +129,10 @@ private:
     bool focusEverGained_ = false;
     uint64_t volumeUntilUs_ = 0;
     uint64_t titleUntilUs_ = 0;
+    std::string notice_;  // a screenshot saved, no sound, the replay over
+    uint64_t noticeUntilUs_ = 0;
+    TapGuard tap_;
+    bool silent_ = false;
     std::string title_ = kWindowTitle;  // what a passing note gives way to
     bool saveFailedSaid_ = false;
     bool watching_ = false;

@@ -10,6 +10,7 @@
 #include "platform/desktop/file_writes.h"
 #include "platform/desktop/small_file.h"
 #include "platform/desktop/xdg_dirs.h"
+#include "platform/sdl/keymap.h"
 #include "replay/script.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr size_t kReadLimit = 1024 * 1024;
 // at the most, not a line for each of its lines.
 constexpr int kMostComplaints = 20;
 
-enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss, kMarks };
+enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss, kConfirmTap, kMarks };
 
 struct KeyInfo {
     const char* name;
@@ -34,6 +35,7 @@ const KeyInfo kKeys[SettingsFile::kKeyCount] = {
     {"volume", "Sound volume in per cent, 0 to 100 (- and = step it while playing)."},
     {"mute", "Whether the sound is off: true or false (M while playing)."},
     {"pause-on-focus-loss", "Pause when the window loses the keyboard focus: true or false."},
+    {"confirm-tap", "A click on the picture ends a game only when a second follows: true or false."},
     {"marks", "A mark on every creature in play, one shape to each colour: on or off."},
 };
 
@@ -81,10 +83,12 @@ std::string valueText(const Settings& s, int key)
         return std::to_string(s.volume);
     case kMute:
         return s.mute ? "true" : "false";
+    case kPauseOnFocusLoss:
+        return s.pauseOnFocusLoss ? "true" : "false";
     case kMarks:
         return s.marks ? "on" : "off";
     default:
-        return s.pauseOnFocusLoss ? "true" : "false";
+        return s.confirmTap ? "true" : "false";
     }
 }
 
@@ -130,7 +134,7 @@ struct Reading {
             if (firstSection < 0)
                 firstSection = line - 1;
             // The name as the parser takes it, spaces and all.
-            if (t.substr(1, close - 1) != "board")
+            if (const std::string name = t.substr(1, close - 1); name != "board" && name != "keys")
                 complain("unknown section '" + shown(t.substr(0, close + 1)) + "'");
             return;
         }
@@ -164,10 +168,17 @@ char* readLine(char* out, int size, void* stream)
     return out;
 }
 
-// A key of the [board] section; those of an unknown section were complained
-// of at its header.
-void takeBoardValue(Reading& r, const std::string& section, const std::string& key, std::string value)
+// A key of the [board] or [keys] section; those of an unknown section were
+// complained of at its header.
+void takeSectionValue(Reading& r, const std::string& section, const std::string& key, std::string value)
 {
+    if (section == "keys") {
+        std::vector<KeyMapComplaint> bad;
+        addKeyEntry(r.settings.keys, key, value, r.line, usageForKeyName, bad);
+        for (const KeyMapComplaint& c : bad)
+            r.complain(c.what);
+        return;
+    }
     if (section != "board")
         return;
     if (key == "url")
@@ -189,7 +200,7 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
         return 1;
     }
     if (*section) {
-        takeBoardValue(r, section, key, value);
+        takeSectionValue(r, section, key, value);
         return 1;
     }
     int index = -1;
@@ -222,6 +233,9 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
         break;
     case kPauseOnFocusLoss:
         ok = parseBool(value, s.pauseOnFocusLoss);
+        break;
+    case kConfirmTap:
+        ok = parseBool(value, s.confirmTap);
         break;
     case kMarks:
         ok = parseBool(value, s.marks);
@@ -348,6 +362,13 @@ std::string newFileText(const std::array<std::string, SettingsFile::kKeyCount>& 
     for (size_t i = 0; i < SettingsFile::kKeyCount; ++i)
         text += std::string("\n# ") + kKeys[i].comment + "\n" + kKeys[i].name + " = " + values[i] + "\n";
     text += "\n"
+            "# Your own keys, by where they sit (wobblix --help lists the actions and the\n"
+            "# names): a line replaces that action's keys.\n"
+            "# [keys]\n"
+            "# left = A, Left\n"
+            "# right = D, Right\n"
+            "# pause = Space\n"
+            "\n"
             "# Where wobblix --post sends a replay, and the name it goes under there (its\n"
             "# --board and --name win over these). Nothing is posted unless you ask.\n"
             "# [board]\n"

@@ -1,7 +1,7 @@
 // The player's settings, kept between runs in a small text file of
 // `key = value` lines: $XDG_CONFIG_HOME/wobblix/settings.ini, else
 // ~/.config/wobblix/settings.ini. Every default is the handheld's own way.
-// The game's keys come first; a `[board]` section may follow.
+// The game's keys come first; `[keys]` and `[board]` sections may follow.
 #pragma once
 
 #include <array>
@@ -9,13 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/key_map.h"
+
 struct Settings {
     bool fullScreen = false;
     int scale = 0;  // the window's picture scale; 0: the largest that fits
     int volume = 100;
     bool mute = false;
     bool pauseOnFocusLoss = false;
+    // A click on the picture during a game asks for a second one first.
+    bool confirmTap = false;
     bool marks = false;  // colour-blind marks on the creatures
+    // The `[keys]` section: read only, never written back.
+    KeyMap keys{};
 
     bool operator==(const Settings&) const = default;
 };
@@ -59,7 +65,7 @@ public:
 
     static std::string defaultPath();
 
-    static constexpr size_t kKeyCount = 6;
+    static constexpr size_t kKeyCount = 7;
 
 private:
     std::string path_;

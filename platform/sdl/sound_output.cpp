@@ -14,7 +14,7 @@ void SoundOutput::mixInto(void* self, Uint8* out, int size)
     sound.controls_->mix(sound.channel_, out, size, sound.spec_);
 }
 
-void SoundOutput::open(PlayerControls& controls)
+bool SoundOutput::open(PlayerControls& controls)
 {
     controls_ = &controls;
     bool opened = false;
@@ -41,10 +41,11 @@ void SoundOutput::open(PlayerControls& controls)
     }
     if (!opened) {
         std::fprintf(stderr, "wobblix: no sound: %s\n", why.c_str());
-        return;
+        return false;
     }
     convertClips();
     controls.setAudioDevice(device_);
+    return true;
 }
 
 void SoundOutput::convertClips()

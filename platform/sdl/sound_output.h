@@ -17,8 +17,8 @@ class PlayerControls;
 class SoundOutput {
 public:
     // Once the first frame is on screen. Without a device the game plays
-    // silent; the reason is said once on stderr.
-    void open(PlayerControls& controls);
+    // silent; the reason is said once on stderr, and false answered.
+    bool open(PlayerControls& controls);
     // Host::playSound: the clip of that name, if the device and the clip are there.
     void play(const char* name, bool dropIfBusy);
     void close();

@@ -320,8 +320,8 @@ sleep 0.2
 shows best || fail "a key reached the game while it was paused"
 reach menu space
 press F12
-sleep 0.3
-shows menu || fail "F12 reached the game"
+# Its label names the file for a while; under it the menu stays as it was.
+reach menu
 shots=("$work"/pictures/Wobblix/Wobblix-*.png)
 [ "${#shots[@]}" -eq 1 ] && [ -f "${shots[0]}" ] || fail "F12 wrote no picture into \$XDG_PICTURES_DIR/Wobblix"
 [ "$(compare -metric AE "${shots[0]}" "$work/now.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] ||

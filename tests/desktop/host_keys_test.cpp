@@ -143,11 +143,11 @@ TEST(KeyRouting, HostKeysNeverReachTheGameAndOtherKeysDo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const KeyRoute playing = routeKey(c.sym, c.scancode, c.modifiers, false);
+        const KeyRoute playing = routeKey(KeyMap{}, c.sym, c.scancode, c.modifiers, false);
         EXPECT_STREQ(nameOf(playing.action), nameOf(c.action));
         EXPECT_EQ(playing.code, c.code);
         // While paused the game hears nothing; Q quits, the rest stay.
-        const KeyRoute paused = routeKey(c.sym, c.scancode, c.modifiers, true);
+        const KeyRoute paused = routeKey(KeyMap{}, c.sym, c.scancode, c.modifiers, true);
         EXPECT_STREQ(nameOf(paused.action), nameOf(c.code == 0x51 ? HostAction::Quit : c.action));
         EXPECT_EQ(paused.code, 0);
     }

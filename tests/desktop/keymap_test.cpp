@@ -63,6 +63,53 @@ TEST(KeyTable, TranslatesKeysToThePlatformCodes)
             << SDL_GetKeyName(c.sym) << " (symbol 0x" << std::hex << c.sym << ")";
 }
 
+TEST(KeyTable, NamesKeysAsSdlAndBrowsersDo)
+{
+    const struct {
+        const char* name;
+        uint32_t usage;
+    } cases[] = {
+        {"A", 0x070004},      {"a", 0x070004},          {"KeyA", 0x070004},  {"Left", 0x070050},
+        {"ArrowLeft", 0x070050}, {"Keypad -", 0x070056}, {"Escape", 0x070029}, {"Left Ctrl", 0x0700E0},
+        {"=", 0x07002E},      {"Comma", 0x070036},      {"Sparkle", 0},      {"", 0},
+        {"AudioNext", 0x0C00B5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(usageForKeyName(c.name), c.usage) << c.name;
+}
+
+// The map works on SDL's keys as it does on the page's: by place.
+TEST(KeyTable, RemappedKeysRouteAsTheirActions)
+{
+    std::vector<KeyMapComplaint> complaints;
+    const KeyMap keys = parseKeyMap("left = J\npause = Space\nfullscreen = F\n", usageForKeyName, complaints);
+    ASSERT_TRUE(complaints.empty()) << complaints.front().what;
+    const struct {
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        uint16_t modifiers;
+        bool paused;
+        HostAction action;
+        uint8_t code;
+    } cases[] = {
+        {SDLK_j, SDL_SCANCODE_J, 0, false, HostAction::None, 0x25},
+        {SDLK_j, SDL_SCANCODE_J, 0, true, HostAction::None, 0},  // a paused game hears nothing
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, 0, false, HostAction::None, 0xFF},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, 0, false, HostAction::Pause, 0},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, false, HostAction::None, 0xFF},
+        {SDLK_f, SDL_SCANCODE_F, 0, true, HostAction::FullScreen, 0},
+        {SDLK_F11, SDL_SCANCODE_F11, 0, false, HostAction::None, 0xFF},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, HostAction::FullScreen, 0},
+        // On a layout that puts J elsewhere, the key at J's place steers.
+        {SDLK_z, SDL_SCANCODE_J, 0, false, HostAction::None, 0x25},
+    };
+    for (const auto& c : cases) {
+        const KeyRoute route = routeKey(keys, c.sym, c.scancode, c.modifiers, c.paused);
+        EXPECT_EQ(static_cast<int>(route.action), static_cast<int>(c.action)) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(+route.code, +c.code) << SDL_GetScancodeName(c.scancode) << (c.paused ? " paused" : "");
+    }
+}
+
 TEST(GamepadMapping, ButtonsStandForArrowsAndApplicationButtons)
 {
     const struct {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/key_map.h"
 #include "platform/sdl/options.h"
 
 namespace {
@@ -183,6 +184,14 @@ TEST(Options, TheHelpAndTheManualNameEveryOptionAndHostKey)
     for (const char* key : {"Esc", "Pause", "F11", "F12", "Start", "Alt+Enter"}) {
         EXPECT_NE(help.find(key), std::string::npos) << "--help leaves out " << key;
         EXPECT_NE(manual.str().find(key), std::string::npos) << "the manual leaves out " << key;
+    }
+    // And the settings the player writes by hand: the [keys] section's actions.
+    std::vector<std::string> words = {"[keys]", "confirm-tap"};
+    for (size_t role = 0; role < kKeyRoleCount; ++role)
+        words.push_back(keyRoleName(static_cast<KeyRole>(role)));
+    for (const std::string& word : words) {
+        EXPECT_NE(help.find(word), std::string::npos) << "--help leaves out " << word;
+        EXPECT_NE(manual.str().find(word), std::string::npos) << "the manual leaves out " << word;
     }
 }
 

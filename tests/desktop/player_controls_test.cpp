@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/host_words.h"
 #include "platform/sdl/label.h"
 #include "platform/sdl/player_controls.h"
 #include "platform/sdl/sound_channel.h"
@@ -72,7 +73,8 @@ TEST_F(PlayerControlsTest, TheCommandLineHoldsForTheRunAndIsNotWritten)
     options.marks = true;
     PlayerControls controls;
     controls.begin(SettingsFile(path_), options);
-    EXPECT_EQ(controls.settings(), (Settings{true, 2, 80, true, true, true}));
+    EXPECT_EQ(controls.settings(), (Settings{.fullScreen = true, .scale = 2, .volume = 80, .mute = true,
+                                             .pauseOnFocusLoss = true, .marks = true}));
     EXPECT_EQ(controls.mixVolume(), 0) << "muted";
     controls.end(2);
     EXPECT_EQ(read(), "volume = 30\nscale = 2\n");
@@ -139,6 +141,64 @@ TEST_F(PlayerControlsTest, PauseAndQuit)
     controls.act(HostAction::Pause, 0);
     EXPECT_FALSE(controls.paused());
     EXPECT_FALSE(fs::exists(path_)) << "a pause is no setting";
+}
+
+// Every label over the picture, top to bottom as the host lists them.
+std::string labelsOf(const PlayerControls& controls)
+{
+    std::string all;
+    for (const PlayerControls::Shown& label : controls.labels()) {
+        all += all.empty() ? "" : " | ";
+        for (char16_t c : label.text)
+            all += c == u'\n' ? '/' : c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return all;
+}
+
+TEST_F(PlayerControlsTest, TheLabelsSayWhatHappenedInThePlayersOwnKeys)
+{
+    write("confirm-tap = on\n[keys]\npause = Space\nquit = X\n");
+    PlayerControls controls;
+    controls.begin(SettingsFile(path_), Options{});
+    EXPECT_EQ(labelsOf(controls), "");
+    EXPECT_FALSE(controls.overlayShown());
+
+    EXPECT_TRUE(controls.noSound(1'000'000).redraw);
+    EXPECT_EQ(labelsOf(controls), "No sound device ? playing silently");
+    controls.act(HostAction::VolumeDown, 1'000'000);
+    EXPECT_EQ(labelsOf(controls), "No sound device ? playing silently | Volume 90%/(no sound device)");
+    EXPECT_EQ(controls.msUntilChange(1'000'000), 1000) << "the volume goes first";
+    EXPECT_TRUE(controls.poll(4'000'000).redraw);
+    EXPECT_EQ(labelsOf(controls), "");
+
+    // A click in a game is held back and asks for another.
+    EXPECT_TRUE(controls.tapPasses(false, 5'000'000)) << "out of a game";
+    EXPECT_FALSE(controls.tapPasses(true, 5'000'000));
+    EXPECT_EQ(labelsOf(controls), "Tap again to end the game");
+    EXPECT_EQ(controls.msUntilChange(5'500'000), 1500);
+    controls.act(HostAction::Pause, 5'500'000);
+    EXPECT_EQ(labelsOf(controls), "Paused/Space to play on, X to quit | Tap again to end the game");
+    EXPECT_TRUE(controls.tapPasses(true, 6'000'000));
+    EXPECT_EQ(labelsOf(controls), "Paused/Space to play on, X to quit");
+    controls.act(HostAction::Pause, 6'000'000);
+    EXPECT_FALSE(controls.tapPasses(true, 7'000'000));
+    EXPECT_TRUE(controls.poll(9'000'000).redraw);
+    EXPECT_FALSE(controls.overlayShown());
+
+    EXPECT_TRUE(controls.replayOver(10'000'000).redraw);
+    EXPECT_EQ(labelsOf(controls), "Replay over/X to quit");
+    EXPECT_TRUE(controls.poll(13'000'000).redraw);
+    EXPECT_EQ(labelsOf(controls), "") << "the title says it from then on";
+}
+
+TEST_F(PlayerControlsTest, WatchingAReplayHoldsNoTapBack)
+{
+    write("confirm-tap = on\n");
+    Options options;
+    options.replayPath = "run.wobblix-replay";
+    PlayerControls controls;
+    controls.begin(SettingsFile(path_), options);
+    EXPECT_TRUE(controls.tapPasses(true, 0));
 }
 
 TEST_F(PlayerControlsTest, LosingTheFocusPausesOnlyWhenAskedTo)
@@ -232,9 +292,10 @@ TEST_F(PlayerControlsTest, SoundIsMixedAtThePlayersLevel)
 
 TEST(PlayerControlsTexts, VolumeLabel)
 {
-    EXPECT_EQ(PlayerControls::volumeText(70, false), u"Volume 70%");
-    EXPECT_EQ(PlayerControls::volumeText(0, false), u"Volume 0%");
-    EXPECT_EQ(PlayerControls::volumeText(70, true), u"Sound off");
+    EXPECT_EQ(volumeWords(70, false, false), "Volume 70%");
+    EXPECT_EQ(volumeWords(0, false, false), "Volume 0%");
+    EXPECT_EQ(volumeWords(70, true, false), "Sound off");
+    EXPECT_EQ(volumeWords(70, false, true), "Volume 70%\n(no sound device)");
 }
 
 // The label is the game's own font on a panel, lines centred; it must fit the
@@ -263,7 +324,7 @@ TEST(Label, DrawsTheFontsInkOnThePanel)
 
 TEST(Label, CentresEachLineAndFitsThePicture)
 {
-    const std::u16string text = PlayerControls::kPausedText;
+    const std::u16string text = labelText(pausedWords("Esc", "Q"));
     const LabelImage label = drawLabel(text);
     const size_t cut = text.find(u'\n');
     const int wide = labelTextWidth(std::u16string_view(text).substr(cut + 1));
@@ -284,6 +345,30 @@ TEST(Label, CentresEachLineAndFitsThePicture)
             if (glyph(u'P').rows[row] >> x & 1 && x < glyphFirst)
                 glyphFirst = x;
     EXPECT_EQ(first, start + glyphFirst);
+}
+
+// Words longer than the picture is wide (a path in an error) break onto
+// more lines, at a space or a slash where they can.
+TEST(Label, LongWordsBreakToFitThePicture)
+{
+    const struct {
+        const char* words;
+        int lines;
+    } cases[] = {
+        {"Screenshot saved\nWobblix-2027-01-04-15-55-00-12.png", 3},
+        {"No screenshot\ncannot create /home/someone/Pictures/Wobblix/2027: No space left on device", 5},
+        {"No screenshot\nWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 7},
+        {kNoSoundWords, 2},
+    };
+    for (const auto& c : cases) {
+        const LabelImage label = drawLabel(labelText(c.words));
+        EXPECT_LE(label.width, kLabelWidest) << c.words;
+        EXPECT_EQ(label.height, c.lines * kGlyphHeight + 2 * kLabelPadY) << c.words;
+    }
+    // The font has no dash: it is drawn long, not as the placeholder.
+    EXPECT_EQ(labelText("a\u2014b"), u"a\u2014b");
+    EXPECT_GT(labelTextWidth(u"a\u2014b"), labelTextWidth(u"a-b"));
+    EXPECT_NE(labelTextWidth(u"a\u2014b"), labelTextWidth(u"a\x7F" "b"));
 }
 
 }  // namespace

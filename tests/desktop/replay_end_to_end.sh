@@ -107,9 +107,16 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ "$(title)" = "Wobblix V3.1 - replay over" ] || fail "the replay was not over within 60 s: '$(title)'"
-sleep 0.3
+# The label that says so goes after a while, uncovering the last picture.
 shot "$work/now.png"
 differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
+[ "$differ" != 0 ] || fail "no label over the picture says the replay is over"
+for _ in $(seq 100); do
+  shot "$work/now.png"
+  differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$differ" = 0 ] && break
+  sleep 0.1
+done
 [ "$differ" = 0 ] || fail "the replay ended on another picture than the sim's ($differ pixels differ)"
 press q
 wait_for_pid "$watch_pid" 10

@@ -64,14 +64,15 @@ TEST_F(SettingsFileTest, ReadsEveryKeyAroundCommentsAndBlankLines)
         {"", Settings{}},
         {"# nothing but a comment\n; and another\n\n", Settings{}},
         {"fullscreen = true\nscale = 3\nvolume = 40\nmute = yes\npause-on-focus-loss = on\n",
-         Settings{true, 3, 40, true, true}},
-        {"fullscreen=false\nscale=auto\nvolume=0\nmute=off\npause-on-focus-loss=0", Settings{false, 0, 0, false, false}},
+         Settings{.fullScreen = true, .scale = 3, .volume = 40, .mute = true, .pauseOnFocusLoss = true}},
+        {"fullscreen=false\nscale=auto\nvolume=0\nmute=off\npause-on-focus-loss=0\nconfirm-tap=1",
+         Settings{.volume = 0, .confirmTap = true}},
         // Spaces, an indented line, a Windows line end, a ';' comment after a
         // value, upper case words and a byte-order mark are all fine.
-        {"\xEF\xBB\xBF  volume   =   70  \r\n\tmute = TRUE ; too loud at night\r\n", Settings{false, 0, 70, true, false}},
+        {"\xEF\xBB\xBF  volume   =   70  \r\n\tmute = TRUE ; too loud at night\r\n", Settings{.volume = 70, .mute = true}},
         // The last line that sets a key wins.
-        {"volume = 10\nvolume = 20\n", Settings{false, 0, 20, false, false}},
-        {"scale = 16\nscale: 1\n", Settings{false, 1, 100, false, false}},
+        {"volume = 10\nvolume = 20\n", Settings{.volume = 20}},
+        {"scale = 16\nscale: 1\n", Settings{.scale = 1}},
         {"marks = on\n", Settings{.marks = true}},
         {"marks = off\nmarks = true\n", Settings{.marks = true}},
     };
@@ -140,6 +141,53 @@ TEST_F(SettingsFileTest, EveryBadLineIsReportedWithItsOwnNumber)
         "wobblix: " + path_ + ":7: unknown setting 'zoom'; ignored",
     };
     EXPECT_EQ(complaints, expected);
+}
+
+// The keys are named as SDL names them, or as a browser does; the map itself
+// is key_map's, tested there.
+TEST_F(SettingsFileTest, TheKeysSectionMapsKeysAndReportsItsBadLines)
+{
+    const std::string text = "volume = 40\n"
+                             "[keys]\n"
+                             "left = a, Keypad 4\n"
+                             "right = Comma, Right\n"
+                             "pause = Space\n"
+                             "jump = Up\n"
+                             "mute = Space\n"
+                             "screenshot = Print Screen\n"
+                             "[board]\n"
+                             "name = Ann\n";
+    write(text);
+    std::vector<std::string> complaints;
+    SettingsFile file(path_);
+    Settings settings = file.load(complaints);
+    const std::vector<std::string> expected = {
+        "wobblix: " + path_ + ":6: no action 'jump' (there are left, right, pause, mute, volume-down, volume-up, "
+                              "fullscreen, screenshot, quit); ignored",
+        "wobblix: " + path_ + ":7: 'Space' is pause's already, on line 5; ignored",
+        "wobblix: " + path_ + ":8: no key 'Print Screen'; ignored",
+    };
+    EXPECT_EQ(complaints, expected);
+    EXPECT_EQ(settings.volume, 40);
+    EXPECT_EQ(file.board().name, "Ann");
+    const auto keysOf = [&](KeyRole role) {
+        const KeyMap::Entry& entry = settings.keys.entries[static_cast<size_t>(role)];
+        std::string names;
+        for (size_t i = 0; i < entry.count; ++i)
+            names += (i ? "," : "") + keyLabel(entry.usages[i]);
+        return names;
+    };
+    EXPECT_EQ(keysOf(KeyRole::Left), "A,Keypad 4");
+    EXPECT_EQ(keysOf(KeyRole::Right), ",,Right");
+    EXPECT_EQ(keysOf(KeyRole::Pause), "Space");
+    EXPECT_EQ(keysOf(KeyRole::Mute), "");
+    // A change while playing leaves the section as the player wrote it.
+    settings.volume = 70;
+    std::string error;
+    ASSERT_TRUE(file.save(settings, error)) << error;
+    std::string after = text;
+    after.replace(0, 11, "volume = 70");
+    EXPECT_EQ(read(), after);
 }
 
 TEST_F(SettingsFileTest, AFileOfNothingButBadLinesCostsAScreenfulAtTheMost)
@@ -251,7 +299,7 @@ TEST_F(SettingsFileTest, AFolderInTheFilesPlaceIsReportedAndNotOverwritten)
     ASSERT_EQ(complaints.size(), 1u);
     EXPECT_EQ(complaints[0], "wobblix: cannot read " + path_ + ": Is a directory; using the defaults");
     std::string error;
-    EXPECT_FALSE(file.save(Settings{true, 2, 50, false, false}, error));
+    EXPECT_FALSE(file.save(Settings{.fullScreen = true, .scale = 2, .volume = 50}, error));
     EXPECT_TRUE(fs::is_directory(path_));
 }
 
@@ -276,7 +324,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndLeftAsItIs)
             complaints[0] != "wobblix: cannot read " + path_ + ": Permission denied; using the defaults")
             ::_exit(12);
         std::string error;
-        if (file.save(Settings{true, 2, 50, false, false}, error))
+        if (file.save(Settings{.fullScreen = true, .scale = 2, .volume = 50}, error))
             ::_exit(13);
         ::_exit(0);
     }
@@ -290,7 +338,8 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndLeftAsItIs)
 
 TEST_F(SettingsFileTest, ANewFileIsWrittenWithCommentsAndReadsBackTheSame)
 {
-    const Settings wanted{true, 4, 70, true, true, true};
+    const Settings wanted{.fullScreen = true, .scale = 4, .volume = 70, .mute = true, .pauseOnFocusLoss = true,
+                          .marks = true};
     SettingsFile file(path_);
     std::vector<std::string> complaints;
     file.load(complaints);
