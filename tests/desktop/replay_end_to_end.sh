@@ -163,9 +163,13 @@ for _ in $(seq 600); do
   kill -0 "$marks_pid" 2>/dev/null || fail "watching with marks ended by itself: $(cat "$work/marks.err")"
   sleep 0.1
 done
-sleep 0.3
-shot "$work/now.png"
-differ=$(compare -metric AE "$work/now.png" "$work/half-marks-x$scale.png" null: 2>&1 | cut -d' ' -f1)
+# Once the label that says the replay is over has gone.
+for _ in $(seq 100); do
+  shot "$work/now.png"
+  differ=$(compare -metric AE "$work/now.png" "$work/half-marks-x$scale.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$differ" = 0 ] && break
+  sleep 0.1
+done
 [ "$differ" = 0 ] || fail "the replay with marks ended on another picture than the sim's ($differ pixels differ)"
 press q
 wait_for_pid "$marks_pid" 10
