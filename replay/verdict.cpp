@@ -12,6 +12,7 @@ void watchGame(GameWatch& watch, uint64_t ticks)
     const bool playing = game.screenState == Playing;
     if (watch.playing && game.screenState == GameOver) {
         ++watch.played;
+        watch.lastEndTick = ticks;
         const VerdictGame seen{
             .gameType = game.gameType,
             .christmas = game.christmas != 0,
@@ -35,6 +36,7 @@ ReplayVerdict verdictOf(const GameWatch& watch)
 {
     ReplayVerdict verdict;
     verdict.played = watch.played;
+    verdict.lastEndTick = watch.lastEndTick;
     for (int mode = 0; mode < kVerdictModes; ++mode) {
         if (!watch.kept[mode])
             continue;

@@ -47,6 +47,8 @@ struct ReplayVerdict {
     int count = 0;
     // Every game seen, scored or not.
     uint64_t played = 0;
+    // The tick at which the last of them ended, 0 when none did.
+    uint64_t lastEndTick = 0;
     // The replay's ticks, all of them.
     uint64_t ticks = 0;
 };
@@ -56,6 +58,7 @@ struct ReplayVerdict {
 struct GameWatch {
     bool playing = false;
     uint64_t played = 0;
+    uint64_t lastEndTick = 0;
     VerdictGame best[kVerdictModes];
     bool kept[kVerdictModes] = {};
 };

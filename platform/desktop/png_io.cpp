@@ -23,7 +23,7 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 bool writePng(const std::string& path, int width, int height, int colourType, const std::vector<uint8_t>& data,
               int bytesPerPixel, const std::vector<uint8_t>* paletteRgb, const std::vector<uint8_t>* alpha,
-              std::string& error)
+              PngEffort effort, std::string& error)
 {
     OutputFile file;
     std::string why;
@@ -49,6 +49,12 @@ bool writePng(const std::string& path, int width, int height, int colourType, co
     png_init_io(png, file.stream());
     png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (effort == PngEffort::Quick) {
+        // Most of a default write is zlib trying every row filter at level 6;
+        // a window's flat colours deflate well enough unfiltered at level 2.
+        png_set_compression_level(png, 2);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     if (paletteRgb) {
         for (size_t i = 0; i + 2 < paletteRgb->size(); i += 3)
             colours.push_back(png_color{(*paletteRgb)[i], (*paletteRgb)[i + 1], (*paletteRgb)[i + 2]});
@@ -164,13 +170,14 @@ bool readRgbPng(const std::string& path, int& width, int& height, std::vector<ui
     return true;
 }
 
-bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error)
+bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error,
+                 PngEffort effort)
 {
-    return writePng(path, width, height, PNG_COLOR_TYPE_RGB, rgb, 3, nullptr, nullptr, error);
+    return writePng(path, width, height, PNG_COLOR_TYPE_RGB, rgb, 3, nullptr, nullptr, effort, error);
 }
 
 bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error)
 {
     return writePng(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, image.pixels, 1, &image.paletteRgb,
-                    &image.transparency, error);
+                    &image.transparency, PngEffort::Small, error);
 }

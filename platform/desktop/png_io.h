@@ -23,9 +23,14 @@ bool readIndexedPng(const std::string& path, IndexedImage& image, std::string& e
 // Reads any PNG as 8-bit RGB (rows top first, 3 bytes a pixel).
 bool readRgbPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb, std::string& error);
 
+// How hard a writer works at a small file. Small suits files that are kept,
+// such as the art; Quick a picture taken while a run goes on, about five
+// times faster for a file a third larger.
+enum class PngEffort { Small, Quick };
+
 // Writes an 8-bit RGB PNG (rows top first, 3 bytes a pixel), by the rules of
 // output_file.h: a failed write never leaves a partial PNG in a file's place.
 bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                 std::string& error);
+                 std::string& error, PngEffort effort = PngEffort::Small);
 // Writes an indexed PNG with the given palette (and optional alpha table).
 bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);

@@ -67,7 +67,6 @@ bool GifRecorder::start(const std::string& path, uint64_t every, int scale, std:
     }
     held_.reset(new uint8_t[kWindowPixels]);
     shown_.reset(new uint8_t[kWindowPixels]);
-    line_.reset(new uint8_t[kWindowWidth * scale]);
 
     int code = 0;
     gif_ = EGifOpen(this, gifWrite, &code);
@@ -145,20 +144,23 @@ bool GifRecorder::putFrame(int left, int top, int width, int height, int delay)
     if (EGifPutImageDesc(gif_, left * scale_, top * scale_, width * scale_, height * scale_, false, nullptr) !=
         GIF_OK)
         return false;
-    for (int y = top; y < top + height; ++y) {
-        const uint8_t* row = held_.get() + y * kWindowWidth + left;
-        const uint8_t* before = shown_.get() + y * kWindowWidth + left;
-        uint8_t* out = line_.get();
-        for (int x = 0; x < width; ++x) {
-            const uint8_t pixel = clear != NO_TRANSPARENT_COLOR && row[x] == before[x] ? clear : row[x];
-            for (int s = 0; s < scale_; ++s)
-                *out++ = pixel;
-        }
-        for (int s = 0; s < scale_; ++s)
-            if (EGifPutLine(gif_, line_.get(), width * scale_) != GIF_OK)
-                return false;
-    }
-    return true;
+    const std::vector<uint8_t>& blocks = lzw_.code(GifRectangle{
+        .now = held_.get(),
+        .shown = shown_.get(),
+        .stride = kWindowWidth,
+        .left = left,
+        .top = top,
+        .width = width,
+        .height = height,
+        .scale = scale_,
+        .seeThrough = clear,
+    });
+    // The descriptor has put the code size; the coded blocks go out as
+    // they are.
+    for (size_t at = 0; at < blocks.size(); at += blocks[at] + 1u)
+        if (EGifPutCodeNext(gif_, &blocks[at]) != GIF_OK)
+            return false;
+    return EGifPutCodeNext(gif_, nullptr) == GIF_OK;
 }
 
 // Writes the held frame as the part of the window that differs from what a

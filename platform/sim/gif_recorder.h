@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/desktop/output_file.h"
+#include "platform/sim/gif_lzw.h"
 #include "shell/window.h"
 
 struct GifFileType;
@@ -52,7 +53,7 @@ private:
     // What a viewer shows after the frames written so far.
     std::unique_ptr<uint8_t[]> shown_;
     bool anyWritten_ = false;
-    std::unique_ptr<uint8_t[]> line_;
+    GifLzw lzw_;
 
     friend int gifWrite(GifFileType*, const unsigned char*, int);
 };

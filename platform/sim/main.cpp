@@ -6,6 +6,7 @@
 // [SECTION] Arguments
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/game_state.h"
@@ -63,6 +65,10 @@ struct Sim {
     int quitCode = 0;
 
     GifRecorder gif;
+    // The ticks --gif records, both included; the frame of a tick is the
+    // window once its timer message has been handled.
+    uint64_t gifFrom = 0;
+    uint64_t gifTo = std::numeric_limits<uint64_t>::max();
 } sim;
 
 // Stops the sim: one line on standard error and the exit status (2 for a
@@ -116,6 +122,13 @@ void outOfMemory()
 }
 
 constexpr const char* kVersion = "wobblix-sim " WOBBLIX_VERSION;
+
+// A range for --gif that cannot be: one line, exit status 2.
+[[noreturn]] void rangeError(const std::string& what)
+{
+    std::fprintf(stderr, "wobblix-sim: %s\n", what.c_str());
+    std::exit(2);
+}
 
 [[noreturn]] void usageError(const std::string& what)
 {
@@ -174,9 +187,18 @@ void simSetTimer(uint32_t) {}
 void afterTimer()
 {
     sim.timerDelivered = false;
+    const uint64_t tick = sim.runner.counters().ticks;
+    if (tick < sim.gifFrom || !sim.gif.isOpen())
+        return;
     std::string error;
     if (!sim.gif.afterTimer(sim.window, error))
         scriptError(error);
+    // Past the range nothing else looks at the pictures.
+    if (tick == sim.gifTo) {
+        if (!sim.gif.finish(sim.window, error))
+            scriptError(error);
+        stopDrawing();
+    }
 }
 
 int simGetMessage(Message* out)
@@ -326,6 +348,122 @@ PictureLooks picturesLookedAt(const std::string& path)
     return looks;
 }
 
+// --gif's range: the ticks to record, a whole number of seconds to end at
+// the last game over, and what of them was given.
+struct GifOptions {
+    bool from = false, to = false, last = false;
+    uint64_t fromTick = 0;
+    uint64_t toTick = 0;
+    uint64_t lastSeconds = 0;
+};
+
+// A whole number from `least` to `most` as the value of `option`, or an
+// error that names what it should have been.
+uint64_t optionNumber(int argc, char** argv, int& i, const char* what, uint64_t least, uint64_t most)
+{
+    const std::string option = argv[i];
+    const std::string range = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+    if (i + 1 >= argc)
+        rangeError(option + " needs " + what + ", " + range);
+    const std::string text = argv[++i];
+    uint64_t value = 0;
+    bool fits = !text.empty() && text.size() <= 8;
+    for (char c : text) {
+        fits = fits && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!fits || value < least || value > most)
+        rangeError(option + " needs " + what + ", " + range + ", not '" + shown(text) + "'");
+    return value;
+}
+
+// The timer messages a replay holds.
+uint64_t replayTicks(const std::vector<Command>& replay)
+{
+    uint64_t ticks = 0;
+    for (const Command& command : replay)
+        if (command.op == Op::Tick || command.op == Op::NoDc)
+            ticks += command.count;
+    return ticks;
+}
+
+// The tick at which the replay's last game over first shows, 0 when none
+// does. The replay is played once, drawing nothing, in a child process: the
+// run the GIF is made of then starts in a process the game has never run in.
+// A replay whose own checks fail stops the sim here, as the run would.
+uint64_t lastGameOver(const std::vector<Command>& replay)
+{
+    struct Answer {
+        int status = -1;
+        long line = 0;
+        uint64_t lastEndTick = 0;
+        char what[200] = {};
+    } answer;
+    int ends[2];
+    if (::pipe(ends) != 0)
+        usageError(std::string("cannot play the replay through: ") + std::strerror(errno));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        usageError(std::string("cannot play the replay through: ") + std::strerror(errno));
+    if (child == 0) {
+        ::close(ends[0]);
+        const VerdictResult result = verdictOfCommands(replay);
+        answer.status = static_cast<int>(result.status);
+        answer.line = result.error.line;
+        answer.lastEndTick = result.verdict.lastEndTick;
+        std::snprintf(answer.what, sizeof answer.what, "%s", result.error.what.c_str());
+        const bool sent = ::write(ends[1], &answer, sizeof answer) == static_cast<ssize_t>(sizeof answer);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(ends[1]);
+    size_t got = 0;
+    while (got < sizeof answer) {
+        const ssize_t n = ::read(ends[0], reinterpret_cast<char*>(&answer) + got, sizeof answer - got);
+        if (n <= 0 && !(n < 0 && errno == EINTR))
+            break;
+        if (n > 0)
+            got += static_cast<size_t>(n);
+    }
+    ::close(ends[0]);
+    int waited = 0;
+    while (::waitpid(child, &waited, 0) < 0 && errno == EINTR) {
+    }
+    if (got < sizeof answer)
+        usageError("cannot play the replay through to find its last game over");
+    const ScriptError error{answer.line, answer.what};
+    if (answer.status == static_cast<int>(VerdictStatus::CheckFailed))
+        stopScript(error, 3);
+    // A replay with no game that scored still has its game overs.
+    if (answer.status == static_cast<int>(VerdictStatus::Refused) && answer.line != 0)
+        stopScript(error, 2);
+    return answer.lastEndTick;
+}
+
+// Turns --gif's options into the ticks to record, once the replay is read.
+void chooseGifRange(const GifOptions& options, const std::vector<Command>& replay)
+{
+    const uint64_t end = replayTicks(replay);
+    if (options.last) {
+        const uint64_t over = lastGameOver(replay);
+        if (over == 0)
+            rangeError("--last counts back from the replay's last game over, and it has none");
+        const uint64_t ticks = options.lastSeconds * kTicksPerSecond;
+        sim.gifFrom = over > ticks ? over - ticks + 1 : 0;
+        sim.gifTo = over;
+        return;
+    }
+    if (options.from)
+        sim.gifFrom = options.fromTick;
+    if (options.to)
+        sim.gifTo = options.toTick;
+    for (const auto& [given, option, tick] :
+         {std::tuple{options.from, "--from", options.fromTick}, std::tuple{options.to, "--to", options.toTick}})
+        if (given && tick > end)
+            rangeError(std::string(option) + " " + std::to_string(tick) + " is past the replay's end, tick " +
+                   std::to_string(end));
+}
+
 // --replay: the games the board would take, one line each; exit 0. A replay
 // the rule refuses, or one without a scored game, is a script error.
 int judge(const std::string& path)
@@ -352,7 +490,8 @@ void printHelp()
 {
     std::printf(
         "Usage: wobblix-sim [--score-file PATH] [--marks] [SCRIPT]\n"
-        "       wobblix-sim [--score-file PATH] [--marks] --gif OUT.gif [REPLAY]\n"
+        "       wobblix-sim [--score-file PATH] [--marks] --gif OUT.gif [--from TICK] [--to TICK] [REPLAY]\n"
+        "       wobblix-sim [--score-file PATH] [--marks] --gif OUT.gif --last SECONDS [REPLAY]\n"
         "       wobblix-sim --replay REPLAY\n"
         "       wobblix-sim --export-assets DIR [--marks]\n"
         "       wobblix-sim --help | --version\n\n"
@@ -372,7 +511,10 @@ void printHelp()
         "                   (without it nothing is read or written)\n"
         "--marks            every creature in play wears the mark of its colour; it\n"
         "                   changes the pictures only, never the game\n"
-        "--gif OUT.gif      the whole replay as an animated GIF\n"
+        "--gif OUT.gif      the whole replay as an animated GIF, or with\n"
+        "  --from TICK      its frames from tick TICK on (a tick as 'check ticks' counts)\n"
+        "  --to TICK        its frames up to tick TICK, that one included\n"
+        "  --last SECONDS   the last SECONDS seconds up to the replay's last game over\n"
         "--replay REPLAY    plays the replay and prints the games it would enter on\n"
         "                   the board, the best of each game type and well:\n"
         "                   'game type T, WELL well: score S, level L, ended at tick E'\n"
@@ -396,6 +538,7 @@ int main(int argc, char** argv)
     std::string scriptPath;
     std::string scorePath;
     std::string gifPath;
+    GifOptions gifOptions;
     bool reportPeakMemory = false;
     bool marks = false;
     bool haveScript = false;
@@ -448,6 +591,19 @@ int main(int argc, char** argv)
             gifPath = argv[++i];
             continue;
         }
+        if (arg == "--from" || arg == "--to") {
+            const bool from = arg == "--from";
+            (from ? gifOptions.from : gifOptions.to) = true;
+            (from ? gifOptions.fromTick : gifOptions.toTick) =
+                optionNumber(argc, argv, i, "a tick", from ? 0 : 1, kMostReplayTicks);
+            continue;
+        }
+        if (arg == "--last") {
+            gifOptions.last = true;
+            gifOptions.lastSeconds =
+                optionNumber(argc, argv, i, "a number of seconds", 1, kMostReplayTicks / kTicksPerSecond);
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == '-')
             usageError("unknown option '" + shown(arg) + "'");
         if (haveScript)
@@ -455,6 +611,16 @@ int main(int argc, char** argv)
         scriptPath = arg;
         haveScript = true;
     }
+
+    const bool ranged = gifOptions.from || gifOptions.to || gifOptions.last;
+    if (ranged && gifPath.empty())
+        usageError(std::string(gifOptions.last ? "--last" : gifOptions.from ? "--from" : "--to") +
+                   " is an option of --gif");
+    if (gifOptions.last && (gifOptions.from || gifOptions.to))
+        usageError("--last cannot be given with --from or --to");
+    if (gifOptions.from && gifOptions.to && gifOptions.fromTick > gifOptions.toTick)
+        rangeError("--from " + std::to_string(gifOptions.fromTick) + " is after --to " +
+                   std::to_string(gifOptions.toTick));
 
     std::ifstream file;
     std::istream* script = &std::cin;
@@ -479,6 +645,7 @@ int main(int argc, char** argv)
         ScriptError refused;
         if (!readReplay(*script, replay, refused))
             stopScript(refused, 2);
+        chooseGifRange(gifOptions, replay);
         sim.runner.start(replay, inspect);
     }
     sim.store = ScoreStore(scorePath);

@@ -22,15 +22,24 @@ namespace {
 bool writeIndicesAsPng(const std::string& path, const uint8_t* topRowFirst, int width, int height,
                        std::string& failure)
 {
-    const Rgb* colours = palette();
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (int i = 0; i < width * height; ++i) {
-        rgb[3 * i] = colours[topRowFirst[i]].r;
-        rgb[3 * i + 1] = colours[topRowFirst[i]].g;
-        rgb[3 * i + 2] = colours[topRowFirst[i]].b;
+    // Each pixel is stored as four bytes, the fourth overwritten by the next
+    // pixel (the last one's by the spare byte at the end): one store a pixel
+    // instead of three.
+    uint32_t words[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t bytes[4] = {palette()[i].r, palette()[i].g, palette()[i].b, 0};
+        std::memcpy(&words[i], bytes, 4);
     }
+    // Kept from shot to shot, so that a script of many shots does not map
+    // and fault in a fresh buffer each time.
+    static std::vector<uint8_t> rgb;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    rgb.resize(pixels * 3 + 1);
+    uint8_t* out = rgb.data();
+    for (size_t i = 0; i < pixels; ++i)
+        std::memcpy(out + 3 * i, &words[topRowFirst[i]], 4);
     std::string error;
-    if (writeRgbPng(path, width, height, rgb, error))
+    if (writeRgbPng(path, width, height, rgb, error, PngEffort::Quick))
         return true;
     // The PNG writer names the path as it is; an error line shows it quoted.
     std::string why = error.compare(0, path.size() + 2, path + ": ") == 0 ? error.substr(path.size() + 2) : error;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,3 +251,174 @@ INSTANTIATE_TEST_SUITE_P(
                    "a GIF is being written to 'OUT' already; 'gif end' finishes it"},
         GifRefusal{"unwritable", "gif BAD", 2, "cannot write 'BAD': No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Into a Christmas game, then pieces dropped where they fall until the well
+// fills: 57 ticks of menus, and the game over shows at tick 2593.
+const std::string kToTheGame = "tick 11\ndown space\nup space\ntick 11\ndown space\nup space\ntick 11\n"
+                               "down space\nup space\ntick 11\ndown left\nup left\ntick 13\ndown right\nup right\n";
+constexpr int kMenuTicks = 57;
+constexpr int kGameOverTick = 2593;
+const std::string kGameReplay = kToTheGame + "tick 3000\n";
+
+// The replay with a shot after each tick from `from` to `to`, named by it.
+std::string withShots(const std::string& replay, int from, int to, const TempDir& dir)
+{
+    std::istringstream lines(replay);
+    std::string script;
+    int tick = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 5, "tick ") != 0) {
+            script += line + "\n";
+            continue;
+        }
+        for (int n = std::stoi(line.substr(5)); n > 0; --n) {
+            script += "tick 1\n";
+            if (++tick >= from && tick <= to)
+                script += "shot " + (dir / ("t" + std::to_string(tick) + ".png")).string() + "\n";
+        }
+    }
+    return script;
+}
+
+// One composited frame a tick, each repeated for as long as it shows.
+std::vector<std::vector<uint8_t>> framesByTick(const Gif& gif)
+{
+    std::vector<std::vector<uint8_t>> ticks;
+    for (size_t i = 0; i < gif.frames.size(); ++i)
+        for (int shown = 0; shown < gif.delays[i]; shown += 4)
+            ticks.push_back(gif.frames[i]);
+    return ticks;
+}
+
+}  // namespace
+
+struct GifRange {
+    const char* name;
+    std::vector<std::string> options;
+    int from, to;  // the ticks the frames should show
+};
+
+void PrintTo(const GifRange& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class GifRanges : public ::testing::TestWithParam<GifRange> {};
+
+// Every tick of the range, decoded and laid over what came before, is the
+// window as `shot` takes it at that tick: snow, bobbing creatures, the game
+// over, at a scale that repeats every pixel.
+TEST_P(GifRanges, EveryFrameIsTheWindowAtItsTick)
+{
+    const GifRange& range = GetParam();
+    TempDir dir;
+    writeFileBytes(dir / "game.rep", kGameReplay);
+    std::vector<std::string> args = {WOBBLIX_SIM, "--gif", path(dir, "g.gif")};
+    args.insert(args.end(), range.options.begin(), range.options.end());
+    args.push_back(path(dir, "game.rep"));
+    const ProcessResult r = runProcess(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const ProcessResult s = runProcess({WOBBLIX_SIM}, withShots(kGameReplay, range.from, range.to, dir));
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+
+    Gif gif;
+    ASSERT_TRUE(readGif(dir / "g.gif", gif));
+    const std::vector<std::vector<uint8_t>> ticks = framesByTick(gif);
+    ASSERT_EQ(ticks.size(), static_cast<size_t>(range.to - range.from + 1));
+    Gif oneTick = gif;
+    oneTick.frames = ticks;
+    for (int tick = range.from; tick <= range.to; ++tick)
+        expectFrameIsShot(oneTick, static_cast<size_t>(tick - range.from),
+                          dir / ("t" + std::to_string(tick) + ".png"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, GifRanges,
+    ::testing::Values(GifRange{"from_and_to", {"--from", "1200", "--to", "1260"}, 1200, 1260},
+                      GifRange{"one_tick", {"--to", "700", "--from", "700"}, 700, 700},
+                      GifRange{"to_alone_starts_at_the_start", {"--to", "40"}, 1, 40},
+                      GifRange{"last_ends_at_the_game_over", {"--last", "2"}, kGameOverTick - 49, kGameOverTick}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The short form's range takes the very frames the script's own `gif` takes
+// when started and ended at those ticks, to the byte; --last counts back
+// from the game over that --replay reports.
+TEST(SimGif, RangesAreTheScriptsGifBetweenThoseTicks)
+{
+    TempDir dir;
+    writeFileBytes(dir / "game.rep", kGameReplay);
+    const std::string script = kToTheGame + "tick " + std::to_string(kGameOverTick - 250 - kMenuTicks) + "\ngif " +
+                               path(dir, "long.gif") + "\ntick 250\ngif end\ntick 100\n";
+    ASSERT_EQ(runProcess({WOBBLIX_SIM}, script).exitCode, 0);
+    const std::string want = readFileBytes(dir / "long.gif");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--last", "10"},
+          {"--from", std::to_string(kGameOverTick - 249), "--to", std::to_string(kGameOverTick)}}) {
+        std::vector<std::string> args = {WOBBLIX_SIM, "--gif", path(dir, "short.gif")};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(path(dir, "game.rep"));
+        const ProcessResult r = runProcess(args);
+        ASSERT_EQ(r.exitCode, 0) << options[0] << ": " << r.err;
+        EXPECT_EQ(readFileBytes(dir / "short.gif"), want) << options[0];
+    }
+}
+
+struct GifRangeRefusal {
+    const char* name;
+    std::vector<std::string> options;
+    std::string replay;
+    std::string message;  // the whole of standard error
+};
+
+void PrintTo(const GifRangeRefusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GifRangeRefusals : public ::testing::TestWithParam<GifRangeRefusal> {};
+
+TEST_P(GifRangeRefusals, AreOneLineAndNoFile)
+{
+    const GifRangeRefusal& c = GetParam();
+    TempDir dir;
+    writeFileBytes(dir / "game.rep", c.replay);
+    std::vector<std::string> args = {WOBBLIX_SIM, "--gif", path(dir, "g.gif")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(path(dir, "game.rep"));
+    const ProcessResult r = runProcess(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "wobblix-sim: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir / "g.gif"));
+}
+
+const std::string kShortReplay = "tick 100\ndown 0x25\nup 0x25\ntick 50\n";
+const std::string kTickRange = "a tick, a whole number from 0 to 1000000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, GifRangeRefusals,
+    ::testing::Values(
+        GifRangeRefusal{"from_after_to", {"--from", "90", "--to", "80"}, kShortReplay, "--from 90 is after --to 80"},
+        GifRangeRefusal{"to_past_the_end", {"--to", "151"}, kShortReplay, "--to 151 is past the replay's end, tick 150"},
+        GifRangeRefusal{"from_past_the_end", {"--from", "999"}, kShortReplay,
+                        "--from 999 is past the replay's end, tick 150"},
+        GifRangeRefusal{"negative", {"--from", "-5"}, kShortReplay, "--from needs " + kTickRange + ", not '-5'"},
+        GifRangeRefusal{"not_a_number", {"--from", "1e3"}, kShortReplay, "--from needs " + kTickRange + ", not '1e3'"},
+        GifRangeRefusal{"to_zero", {"--to", "0"}, kShortReplay,
+                        "--to needs a tick, a whole number from 1 to 1000000, not '0'"},
+        GifRangeRefusal{"too_many_seconds", {"--last", "40001"}, kShortReplay,
+                        "--last needs a number of seconds, a whole number from 1 to 40000, not '40001'"},
+        GifRangeRefusal{"last_without_a_game_over", {"--last", "3"}, kShortReplay,
+                        "--last counts back from the replay's last game over, and it has none"},
+        GifRangeRefusal{"last_with_from", {"--last", "3", "--from", "2"}, kShortReplay,
+                        "--last cannot be given with --from or --to\nTry 'wobblix-sim --help'."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimGif, RangesNeedTheShortForm)
+{
+    const ProcessResult r = runProcess({WOBBLIX_SIM, "--to", "5"}, "tick 10\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "wobblix-sim: --to is an option of --gif\nTry 'wobblix-sim --help'.\n");
+}

@@ -99,6 +99,26 @@ TEST(SimPictures, ShotBufferAndRawAgree)
         }
 }
 
+// Shots are written for speed, not size; another program's reader still
+// sees the very pixels ours does, in a busy frame of a game.
+TEST(SimPictures, AnotherReaderSeesTheSameShot)
+{
+    TempDir dir;
+    const std::string png = (dir / "s.png").string();
+    const ProcessResult r = sim("tick 11\npress space\ntick 11\npress space\ntick 11\npress space\ntick 11\n"
+                                "down left\ntick 13\ndown left\ntick 2000\ncheck screenState 5\nshot " + png + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int w = 0, h = 0;
+    std::vector<uint8_t> ours;
+    std::string error;
+    ASSERT_TRUE(readRgbPng(png, w, h, ours, error)) << error;
+    const ProcessResult theirs = runProcess({"/usr/bin/env", "convert", png, "-depth", "8", "rgb:-"});
+    ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+    ASSERT_EQ(theirs.out.size(), ours.size());
+    EXPECT_TRUE(std::equal(ours.begin(), ours.end(), theirs.out.begin(),
+                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+}
+
 TEST(SimDump, HasEveryKeyInOrder)
 {
     const ProcessResult r = sim("tick 2\npress space\ndump -\ndump -\n");

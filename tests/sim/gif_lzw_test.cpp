@@ -1,0 +1,143 @@
+// The sim's LZW coder against giflib's own: the same pictures must come out
+// as the same bytes, through every shortcut the coder takes (runs of
+// see-through pixels, repeated pixels, tables cleared when full).
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sim/gif_lzw.h"
+
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 64;
+
+int keep(GifFileType* gif, const GifByteType* bytes, int size)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), bytes, bytes + size);
+    return size;
+}
+
+// A one-image GIF of the rectangle, its pixels given to giflib (`ours`
+// false) or coded here and handed over as blocks.
+std::vector<uint8_t> gifOf(const GifRectangle& rect, bool ours)
+{
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, keep, &error);
+    GifColorType colours[256] = {};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    EGifPutScreenDesc(gif, kWidth * rect.scale, kHeight * rect.scale, 8, 0, map);
+    GifFreeMapObject(map);
+    EGifPutImageDesc(gif, rect.left * rect.scale, rect.top * rect.scale, rect.width * rect.scale,
+                     rect.height * rect.scale, false, nullptr);
+    if (ours) {
+        GifLzw lzw;
+        const std::vector<uint8_t>& blocks = lzw.code(rect);
+        for (size_t at = 0; at < blocks.size(); at += blocks[at] + 1u)
+            EGifPutCodeNext(gif, &blocks[at]);
+        EGifPutCodeNext(gif, nullptr);
+    } else {
+        std::vector<GifPixelType> line;
+        for (int y = rect.top; y < rect.top + rect.height; ++y) {
+            line.clear();
+            for (int x = rect.left; x < rect.left + rect.width; ++x) {
+                const uint8_t now = rect.now[y * rect.stride + x];
+                const bool shown = rect.seeThrough >= 0 && rect.shown[y * rect.stride + x] == now;
+                line.insert(line.end(), rect.scale, static_cast<GifPixelType>(shown ? rect.seeThrough : now));
+            }
+            for (int copy = 0; copy < rect.scale; ++copy)
+                EGifPutLine(gif, line.data(), static_cast<int>(line.size()));
+        }
+    }
+    EGifCloseFile(gif, &error);
+    return bytes;
+}
+
+struct Picture {
+    const char* name;
+    int scale;
+    bool seeThrough;
+    int left, top, width, height;
+    int colours;       // how many the changed pixels draw from
+    int changedEvery;  // one pixel in so many differs from what is shown
+};
+
+void PrintTo(const Picture& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class GifLzwCodes : public ::testing::TestWithParam<Picture> {};
+
+TEST_P(GifLzwCodes, AreGiflibsOwn)
+{
+    const Picture& p = GetParam();
+    std::vector<uint8_t> now(kWidth * kHeight), shown(kWidth * kHeight);
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        shown[i] = static_cast<uint8_t>(next() % p.colours);
+        // Changes come in short stretches, as a moving sprite's edges do.
+        const bool changed = next() % p.changedEvery == 0 || (i > 0 && now[i - 1] != shown[i - 1] && next() % 2);
+        now[i] = changed ? static_cast<uint8_t>((shown[i] + 1 + next() % 3) % p.colours) : shown[i];
+    }
+    // The see-through colour is one the rectangle does not use.
+    const GifRectangle rect{
+        .now = now.data(),
+        .shown = shown.data(),
+        .stride = kWidth,
+        .left = p.left,
+        .top = p.top,
+        .width = p.width,
+        .height = p.height,
+        .scale = p.scale,
+        .seeThrough = p.seeThrough ? 255 : -1,
+    };
+    EXPECT_EQ(gifOf(rect, true), gifOf(rect, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, GifLzwCodes,
+    ::testing::Values(Picture{"whole_and_noisy", 1, false, 0, 0, kWidth, kHeight, 200, 1},
+                      Picture{"few_colours_scaled", 3, false, 0, 0, kWidth, kHeight, 4, 1},
+                      Picture{"mostly_shown_already", 2, true, 0, 0, kWidth, kHeight, 60, 40},
+                      Picture{"half_shown_scaled_four", 4, true, 10, 5, 200, 50, 16, 3},
+                      Picture{"all_shown_long_runs", 2, true, 0, 0, kWidth, kHeight, 8, 1000000},
+                      Picture{"one_pixel", 2, true, 7, 9, 1, 1, 8, 1},
+                      Picture{"a_narrow_column", 1, true, 100, 0, 3, kHeight, 30, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Noise, nearly a code a pixel, in every count of pixels up to 255 and well
+// beyond: the codes widen, and the image ends, where giflib's do.
+TEST(GifLzwCodes, SmallImagesEndAsGiflibsDo)
+{
+    std::vector<uint8_t> now(kWidth * kHeight);
+    uint32_t seed = 3;
+    for (uint8_t& pixel : now) {
+        seed = seed * 1103515245u + 12345u;
+        pixel = static_cast<uint8_t>(seed >> 16);
+    }
+    for (int height = 1; height <= 3; ++height)
+        for (int width = 1; width <= kWidth; ++width) {
+            const GifRectangle rect{.now = now.data(),
+                                    .shown = nullptr,
+                                    .stride = kWidth,
+                                    .left = 0,
+                                    .top = 0,
+                                    .width = width,
+                                    .height = height,
+                                    .scale = 1,
+                                    .seeThrough = -1};
+            ASSERT_EQ(gifOf(rect, true), gifOf(rect, false)) << width << " x " << height;
+        }
+}
+
+}  // namespace
