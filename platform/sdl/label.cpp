@@ -6,7 +6,35 @@
 
 namespace {
 
-int labelTextWidthOf(std::u16string_view line);
+// The font has no dash of its own: the hyphen, about three times as long.
+const Glyph& dashGlyph()
+{
+    static const Glyph dash = [] {
+        const Glyph& hyphen = glyph(u'-');
+        Glyph g{};
+        const int wide = std::min(kGlyphWidth - 1, 3 * (hyphen.advance - 1));
+        g.advance = static_cast<uint8_t>(wide + 1);
+        for (int row = 0; row < kGlyphHeight; ++row)
+            if (hyphen.rows[row])
+                g.rows[row] = static_cast<uint16_t>((1u << wide) - 1);
+        return g;
+    }();
+    return dash;
+}
+
+const Glyph& labelGlyph(char16_t c)
+{
+    return c == u'\u2014' || c == u'\u2013' ? dashGlyph() : glyph(c);
+}
+
+int labelTextWidthOf(std::u16string_view line)
+{
+    int width = 0;
+    for (char16_t c : line)
+        width += labelGlyph(c).advance;
+    return width;
+}
+
 
 // Where a line too wide for the panel breaks: after its last space that
 // fits; else after a '/' or '-' (a path, a file name), the first one that
@@ -51,35 +79,6 @@ std::vector<std::u16string_view> linesOf(std::u16string_view text)
             return lines;
         text.remove_prefix(end + 1);
     }
-}
-
-// The font has no dash of its own: the hyphen, about three times as long.
-const Glyph& dashGlyph()
-{
-    static const Glyph dash = [] {
-        const Glyph& hyphen = glyph(u'-');
-        Glyph g{};
-        const int wide = std::min(kGlyphWidth - 1, 3 * (hyphen.advance - 1));
-        g.advance = static_cast<uint8_t>(wide + 1);
-        for (int row = 0; row < kGlyphHeight; ++row)
-            if (hyphen.rows[row])
-                g.rows[row] = static_cast<uint16_t>((1u << wide) - 1);
-        return g;
-    }();
-    return dash;
-}
-
-const Glyph& labelGlyph(char16_t c)
-{
-    return c == u'\u2014' || c == u'\u2013' ? dashGlyph() : glyph(c);
-}
-
-int labelTextWidthOf(std::u16string_view line)
-{
-    int width = 0;
-    for (char16_t c : line)
-        width += labelGlyph(c).advance;
-    return width;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the desktop window does for the player around the game: pause, the
 // sound level, full screen, screenshots, the click that only brings the
-// window to the front, and the settings that last between runs. None of it
+// window to the front, the click that asks for a second (confirm-tap), the
+// words over the picture, and the settings that last between runs. None of it
 // reaches the game: while paused the game gets no tick and no key, and its
 // buffer is never drawn on; the host's words go over the picture in the
 // window only.
