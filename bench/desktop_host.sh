@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A large screen, so that a 9x window (2160 x 2664) fits as well.
-Xvfb -displayfd 3 -screen 0 2400x2800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 2400x2800x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"

@@ -60,12 +60,20 @@ std::string pictureTicks(uint64_t ticks)
     return script + "check screenState 2\n";
 }
 
-void runSim(benchmark::State& state, std::string script, uint64_t ticks, const std::string& gifLine = {})
+struct Looking {
+    std::string gifLine;  // `gif` arguments after the path, or none
+    bool shotAtEnd = false;
+};
+
+// Everything the sim writes stays in the benchmark's own temp folder.
+void runSim(benchmark::State& state, std::string script, uint64_t ticks, const Looking& looking = {})
 {
     TempDir dir;
     const std::string path = (dir / "script.sim").string();
-    if (!gifLine.empty())
-        script = "gif " + (dir / "replay.gif").string() + gifLine + "\n" + script;
+    if (!looking.gifLine.empty())
+        script = "gif " + (dir / "replay.gif").string() + looking.gifLine + "\n" + script;
+    if (looking.shotAtEnd)
+        script += "shot " + (dir / "end.png").string() + "\n";
     writeFileBytes(path, script);
     double seconds = 0;
     for (auto _ : state) {
@@ -97,7 +105,7 @@ void BM_SimReplayHourGif(benchmark::State& state)
 {
     uint64_t ticks = 0;
     const std::string script = hourReplay(ticks);
-    runSim(state, script, ticks, " 1 2");
+    runSim(state, script, ticks, {.gifLine = " 1 2", .shotAtEnd = false});
 }
 BENCHMARK(BM_SimReplayHourGif)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -158,14 +166,14 @@ BENCHMARK(BM_SimPictureTicks)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_SimPlayingTicksWindowKept(benchmark::State& state)
 {
     constexpr uint64_t kTicks = 1000000;
-    runSim(state, playingTicks(kTicks) + "shot /dev/null\n", kTicks);
+    runSim(state, playingTicks(kTicks), kTicks, {.gifLine = {}, .shotAtEnd = true});
 }
 BENCHMARK(BM_SimPlayingTicksWindowKept)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_SimPictureTicksWindowKept(benchmark::State& state)
 {
     constexpr uint64_t kTicks = 1000000;
-    runSim(state, pictureTicks(kTicks) + "shot /dev/null\n", kTicks);
+    runSim(state, pictureTicks(kTicks), kTicks, {.gifLine = {}, .shotAtEnd = true});
 }
 BENCHMARK(BM_SimPictureTicksWindowKept)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

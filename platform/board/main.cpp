@@ -10,8 +10,10 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "platform/board/secrets.h"
 #include "platform/board/server.h"
 #include "platform/board/verifier.h"
 #include "platform/desktop/xdg_dirs.h"
@@ -187,28 +189,42 @@ int verify(int argc, char** argv)
 
 int remove(int argc, char** argv)
 {
+    // By hand rather than getopt: a run id may begin with '-', and one
+    // copied from the board must still be taken as the id.
     std::string db;
-    const option longOptions[] = {{"db", required_argument, nullptr, 'd'}, {nullptr, 0, nullptr, 0}};
-    opterr = 0;
-    optind = 1;
-    for (int opt; (opt = getopt_long(argc, argv, "+", longOptions, nullptr)) != -1;) {
-        if (opt != 'd')
-            usageError(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
-        db = optarg;
+    const char* id = nullptr;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--db") {
+            if (i + 1 == argc)
+                usageError("--db takes a database URL");
+            db = argv[++i];
+        } else if (!optionsDone && arg.starts_with("--db=")) {
+            db = arg.substr(5);
+        } else if (!optionsDone && arg.starts_with('-') && !plausibleRunId(arg)) {
+            usageError(std::string("unknown or incomplete option '") + argv[i] + "'");
+        } else if (id) {
+            usageError("remove takes one run ID");
+        } else {
+            id = argv[i];
+        }
     }
-    if (optind + 1 != argc)
+    if (!id)
         usageError("remove takes one run ID");
     try {
         const std::unique_ptr<Database> database = openDatabase(db.empty() ? defaultDatabase() : db);
-        if (!database->remove(argv[optind])) {
-            std::fprintf(stderr, "wobblix-board: there is no run %s\n", argv[optind]);
+        if (!database->remove(id)) {
+            std::fprintf(stderr, "wobblix-board: there is no run %s\n", id);
             return 1;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "wobblix-board: %s\n", error.what());
         return 1;
     }
-    std::printf("removed %s\n", argv[optind]);
+    std::printf("removed %s\n", id);
     return 0;
 }
 

@@ -192,6 +192,26 @@ TEST_P(BoardHttp, WhoeverRunsTheServerCanRemoveARun)
     const ProcessResult again = runProcess({WOBBLIX_BOARD, "remove", "--db", fresh_.url(), id});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("no run"), std::string::npos) << again.err;
+
+    // One id in 64 begins with '-': it is still an id, not an option.
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"--db", fresh_.url(), "-AAAAAAAAAAAAAAA"}, 1, "no run"},
+        {{"--db=" + fresh_.url(), "--", "--AAAAAAAAAAAAAA"}, 1, "no run"},
+        {{"--db", fresh_.url(), "--bogus", id}, 2, "unknown or incomplete option '--bogus'"},
+        {{"--db", fresh_.url(), id, id}, 2, "one run ID"},
+        {{"--db"}, 2, "--db takes"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {WOBBLIX_BOARD, "remove"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = runProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.says << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BoardHttp, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);

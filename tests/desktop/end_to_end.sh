@@ -187,13 +187,18 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$WIDTH" -eq $((240 * scale + 100)) ] || fail "the window could not be resized"
+# Whichever screen it is by then: on a busy machine the splash may time out
+# before the resized window is looked at.
+centred=
 for _ in $(seq 50); do
   xwd -silent -id "$window" | convert xwd:- -crop "$((240 * scale))x$((296 * scale))+50+30" +repage "png:$work/crop.png"
-  compare -metric AE "$work/crop.png" "$work/splash-x$scale.png" null: 2>/dev/null && break
+  for name in splash title best menu theme; do
+    compare -metric AE "$work/crop.png" "$work/$name-x$scale.png" null: 2>/dev/null && centred=$name && break
+  done
+  [ -n "$centred" ] && break
   sleep 0.1
 done
-compare -metric AE "$work/crop.png" "$work/splash-x$scale.png" null: 2>/dev/null ||
-  fail "the resized window does not show the picture centred at the same scale"
+[ -n "$centred" ] || fail "the resized window does not show the picture centred at the same scale"
 xdotool mousemove --window "$window" 10 10 click 1
 xdotool mousemove --window "$window" $((240 * scale + 90)) 200 click 1
 sleep 0.5

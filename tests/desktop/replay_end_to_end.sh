@@ -151,13 +151,29 @@ cmp -s "$work/bad.err" "$work/bad.sim.err" ||
 [ "$(wc -l <"$work/bad.err")" -eq 1 ] || fail "a bad replay said more than one line"
 
 # --- 3: a killed run, a folder that cannot be made ------------------------------------
-note "a run killed after 12 s leaves a script of at least its first 10 s"
+note "a run killed once its replay holds 10 s of play leaves a script of at least that"
 rm -rf "$replays"
 "$game" 2>"$work/killed.err" &
 killed_pid=$!
 pids+=("$killed_pid")
 find_window "Wobblix V3\\.1" "$killed_pid"
-sleep 12
+# The ticks a replay on disk holds, or 0 while it is none.
+replay_ticks() {
+  local file
+  file=$(ls "$replays"/*.wob 2>/dev/null | head -1)
+  [ -n "$file" ] || { echo 0; return; }
+  { cat "$file"; echo "dump -"; } | "$sim" - 2>"$work/killed.sim.err" |
+    sed -n 's/.*"ticks":\([0-9]*\).*/\1/p'
+}
+# It goes out at least every 10 s of play: waited for, not timed, since a
+# busy machine gives the game fewer ticks a second.
+held=0
+for _ in $(seq 120); do
+  held=$(replay_ticks)
+  [ "${held:-0}" -ge 250 ] && break
+  sleep 0.5
+done
+[ "${held:-0}" -ge 250 ] || fail "after a minute the running game's replay held ${held:-0} ticks"
 kill -KILL "$killed_pid"
 wait "$killed_pid" 2>/dev/null
 files=("$replays"/*.wob)
@@ -165,7 +181,7 @@ files=("$replays"/*.wob)
 { cat "${files[0]}"; echo "dump -"; } | "$sim" - >"$work/killed.json" 2>"$work/killed.sim.err" ||
   fail "the killed run's replay is no script: $(cat "$work/killed.sim.err")"
 ticks=$(sed -n 's/.*"ticks":\([0-9]*\).*/\1/p' "$work/killed.json")
-[ "${ticks:-0}" -ge 250 ] || fail "the killed run's replay holds $ticks ticks"
+[ "${ticks:-0}" -ge "$held" ] || fail "the killed run's replay holds $ticks ticks, fewer than the $held it held before"
 
 note "a replay folder that cannot be made: one line, and the game plays on"
 touch "$work/not-a-folder"

@@ -74,6 +74,27 @@ TEST(ReplayRecorder, WritesRunsAndTheCodesTheGameReads)
         EXPECT_EQ(record(c.deliveries), c.text) << c.name;
 }
 
+// The sim reads at most 10^8 in one count, so the longest run is split
+// exactly there.
+TEST(ReplayRecorder, ARunLongerThanTheSimCountsGoesOnInANewLine)
+{
+    constexpr uint64_t kLongest = 100000000;
+    const struct {
+        const char* name;
+        Message message;
+        const char* word;
+    } kinds[] = {{"ticks", Message{MsgTimer, 1, 0}, "tick"}, {"other messages", Message{MsgPaint, 0, 0}, "msg"}};
+    for (const auto& kind : kinds) {
+        for (const uint64_t extra : {uint64_t{0}, uint64_t{1}}) {
+            ReplayRecorder recorder;
+            for (uint64_t i = 0; i < kLongest + extra; ++i)
+                recorder.delivered(kind.message);
+            const std::string whole = std::string(kind.word) + " " + std::to_string(kLongest) + "\n";
+            EXPECT_EQ(recorder.take(), extra == 0 ? whole : whole + kind.word + "\n") << kind.name << " + " << extra;
+        }
+    }
+}
+
 TEST(ReplayRecorder, CountsEveryMessageAndEveryTimerMessage)
 {
     ReplayRecorder recorder;

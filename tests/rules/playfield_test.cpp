@@ -82,14 +82,25 @@ TEST_P(FallTiming, EmptyWellLandsInRowEightOnTime)
 INSTANTIATE_TEST_SUITE_P(SpeedBands, FallTiming,
                          ::testing::Values(FallCase{3, 8}, FallCase{4, 6}, FallCase{5, 5}, FallCase{6, 4}));
 
-TEST(DropStep, OvershootPastTwentyThreeIsDropped)
+// 23 is the last offset of a row: a piece that reaches it exactly (busy ticks
+// can raise the step in mid-row) stays; only beyond it does the piece move on,
+// and the overshoot is dropped.
+TEST(DropStep, MovesOnOnlyBeyondTwentyThree)
 {
-    startGame();
-    placePiece(4, 3, 23);
-    game.fallStep = 6;
-    advanceFall();
-    EXPECT_EQ(game.fallingPiece.row, 5);
-    EXPECT_EQ(game.fallingPiece.dropOffset, 0);
+    struct Case {
+        int offset, fallStep, row, offsetAfter;
+    };
+    const Case cases[] = {
+        {20, 3, 4, 23}, {17, 6, 4, 23}, {22, 1, 4, 23}, {23, 1, 5, 0}, {21, 3, 5, 0}, {23, 6, 5, 0},
+    };
+    for (const Case& c : cases) {
+        startGame();
+        placePiece(4, 3, c.offset);
+        game.fallStep = static_cast<uint8_t>(c.fallStep);
+        advanceFall();
+        EXPECT_EQ(game.fallingPiece.row, c.row) << "offset " << c.offset << " + " << c.fallStep;
+        EXPECT_EQ(game.fallingPiece.dropOffset, c.offsetAfter) << "offset " << c.offset << " + " << c.fallStep;
+    }
 }
 
 // The first landing through the real frame: the piece is not drawn while in

@@ -237,22 +237,36 @@ TEST(Keys, ThemeKeyArmsASidewaysMoveInTheSameEvent)
     EXPECT_EQ(game.leftCountdown, 2);
 }
 
+// Either direction: a pending move of either side blocks arming, so the
+// release of a held key re-arms only once the first move has run out.
 TEST(Keys, ReleaseArmsOnlyOnceTheFirstMoveHasRunOut)
 {
-    atScreen(Playing);
-    game.fallingPiece.row = 3;
-    game.fallingPiece.column = 3;
-    ticks(1);  // the speed table sets moveDelay
-    send(MsgKeyDown, 0x25);
-    ASSERT_EQ(game.leftCountdown, 5);
-    ticks(2);
-    send(MsgKeyUp, 0x25);
-    EXPECT_EQ(game.leftCountdown, 3);
-    ticks(3);
-    EXPECT_EQ(game.leftCountdown, 0);
-    send(MsgKeyUp, 0x25);
-    EXPECT_EQ(game.leftCountdown, 5);
-    EXPECT_EQ(game.rightCountdown, 0);
+    struct Side {
+        const char* name;
+        uint32_t key;
+        uint8_t GameState::*countdown;
+        uint8_t GameState::*other;
+    };
+    const Side sides[] = {
+        {"left", 0x25, &GameState::leftCountdown, &GameState::rightCountdown},
+        {"right", 0x27, &GameState::rightCountdown, &GameState::leftCountdown},
+    };
+    for (const Side& side : sides) {
+        atScreen(Playing);
+        game.fallingPiece.row = 3;
+        game.fallingPiece.column = 3;
+        ticks(1);  // the speed table sets moveDelay
+        send(MsgKeyDown, side.key);
+        ASSERT_EQ(game.*side.countdown, 5) << side.name;
+        ticks(2);
+        send(MsgKeyUp, side.key);
+        EXPECT_EQ(game.*side.countdown, 3) << side.name;
+        ticks(3);
+        EXPECT_EQ(game.*side.countdown, 0) << side.name;
+        send(MsgKeyUp, side.key);
+        EXPECT_EQ(game.*side.countdown, 5) << side.name;
+        EXPECT_EQ(game.*side.other, 0) << side.name;
+    }
 }
 
 TEST(Keys, NothingAfterTheGame)
