@@ -89,7 +89,7 @@ void runSim(benchmark::State& state, std::string script, uint64_t ticks, const L
     }
     if (seconds > 0)
         state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks * state.iterations()) / seconds);
-    if (!gifLine.empty() && seconds > 0)
+    if (!looking.gifLine.empty() && seconds > 0)
         state.counters["megabytes"] = static_cast<double>(std::filesystem::file_size(dir / "replay.gif")) / 1e6;
 }
 
