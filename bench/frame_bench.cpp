@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/buffer_copy.h"
 #include "game/game_state.h"
 #include "game/playfield.h"
 #include "shell/screens.h"
@@ -18,17 +19,6 @@
 #include "tests/support/fake_host.h"
 
 namespace {
-
-// One copy of the buffer that the compiler may not drop or fold.
-void copyBuffer(std::vector<uint8_t>& to, const std::vector<uint8_t>& from)
-{
-    uint8_t* out = to.data();
-    const uint8_t* in = from.data();
-    benchmark::DoNotOptimize(out);
-    benchmark::DoNotOptimize(in);
-    std::memcpy(out, in, kBufferBytes);
-    benchmark::ClobberMemory();
-}
 
 void BM_Memcpy80640(benchmark::State& state)
 {

@@ -1,10 +1,12 @@
-// The rules of one Playing frame without its drawing, on a crowded well.
+// The rules of one Playing frame without its drawing, on a crowded well, and
+// the whole frame as it runs when no pixel is written.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "game/game_state.h"
 #include "game/playfield.h"
+#include "render/back_buffer.h"
 #include "shell/screens.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/well_text.h"
@@ -103,5 +105,24 @@ void BM_RulesOfOneFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RulesOfOneFrame);
+
+// The frame's every step with the drawing's pixels left out, as a replay is
+// checked: on the crowded well (1) and on an empty one (0).
+void BM_PlayingFrameWithoutPixels(benchmark::State& state)
+{
+    prepare();
+    if (state.range(0) == 0)
+        for (CellCode& cell : denseField)
+            cell = kEmpty;
+    writePixels(false);
+    for (auto _ : state) {
+        resetWell();
+        game.fallingPiece = FallingPiece{2, 1, 3, 0};
+        runGameFrame();
+        benchmark::ClobberMemory();
+    }
+    writePixels(true);
+}
+BENCHMARK(BM_PlayingFrameWithoutPixels)->Arg(0)->Arg(1)->ArgName("crowded");
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/buffer_copy.h"
 #include "tests/support/run_process.h"
 
 namespace {
@@ -75,7 +76,7 @@ void runSim(benchmark::State& state, std::string script, uint64_t ticks, const L
     if (looking.shotAtEnd)
         script += "shot " + (dir / "end.png").string() + "\n";
     writeFileBytes(path, script);
-    double seconds = 0;
+    double seconds = 0, copyNs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const ProcessResult r = runProcess({WOBBLIX_SIM, path});
@@ -86,9 +87,17 @@ void runSim(benchmark::State& state, std::string script, uint64_t ticks, const L
         }
         state.SetIterationTime(took.count());
         seconds += took.count();
+        const double copy = quickestBufferCopyNs(16);
+        copyNs = copyNs == 0 || copy < copyNs ? copy : copyNs;
     }
-    if (seconds > 0)
-        state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks * state.iterations()) / seconds);
+    if (seconds > 0) {
+        const double rate = static_cast<double>(ticks * state.iterations()) / seconds;
+        state.counters["ticks_per_s"] = benchmark::Counter(rate);
+        // The copy timed between the runs stands for the machine: the rate
+        // as a machine whose copy takes 1.75 us would show it.
+        state.counters["memcpy_ns"] = copyNs;
+        state.counters["ticks_per_s_at_1_75us"] = benchmark::Counter(rate * copyNs / 1750.0);
+    }
     if (!looking.gifLine.empty() && seconds > 0)
         state.counters["megabytes"] = static_cast<double>(std::filesystem::file_size(dir / "replay.gif")) / 1e6;
 }

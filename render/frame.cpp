@@ -123,13 +123,13 @@ void drawAndAdvanceCell(int j, int& bubbles, bool drawing)
     // looked.
     const int bob = game.bobClock & 3;
     game.bobClock = wrapAdd(game.bobClock, 1);
+    const int32_t code = game.playfield[j];
+    // A creature's eyes and bubble change nothing but its pixels.
+    if (!drawing && isColour(code))
+        return;
     const int x = cellX(j % 7);
     const int y = cellY(j, bob);
-    const int32_t code = game.playfield[j];
     if (isColour(code)) {
-        // A creature's eyes and bubble change nothing but its pixels.
-        if (!drawing)
-            return;
         const int overlay = creatureOverlay(j, code, bubbles);
         if (overlay >= 0)
             drawCataloguePair(code, overlay, x, y);
@@ -173,9 +173,13 @@ void drawBackdropAndCells()
     // first cell that can reach them. No cell reaches below its row's band,
     // so every pixel still gets the backdrop first and the cells over it in
     // their order.
+    if (!writingPixels()) {
+        // No backdrop to lay down: the cells' steps are all that is left.
+        drawAndAdvanceCells();
+        return;
+    }
     const uint8_t* backdrop = picture(backdropId());
     const int32_t firstBob = game.bobClock;
-    const bool drawing = writingPixels();
     int copied = 0;  // the backdrop is in the buffer down to this row
     int bubbles = 0;
     for (int row = 0; row < 9; ++row) {
@@ -183,7 +187,7 @@ void drawBackdropAndCells()
         drawBackdropRows(backdrop, copied + 1, reach);
         copied = reach;
         for (int j = 7 * row; j < 7 * row + 7; ++j)
-            drawAndAdvanceCell(j, bubbles, drawing);
+            drawAndAdvanceCell(j, bubbles, true);
     }
     drawBackdropRows(backdrop, copied + 1, kBufferHeight - 1);
     drawWellMarks(firstBob);
