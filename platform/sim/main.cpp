@@ -136,6 +136,15 @@ constexpr const char* kVersion = "wobblix-sim " WOBBLIX_VERSION;
     std::exit(2);
 }
 
+// A file named on the command line that cannot be opened: no fault of the
+// command line, so one line without the hint.
+[[noreturn]] void cannotOpen(const char* what, const std::string& path)
+{
+    const int error = errno;
+    std::fprintf(stderr, "wobblix-sim: cannot open %s '%s': %s\n", what, shown(path).c_str(), std::strerror(error));
+    std::exit(2);
+}
+
 // --- [SECTION] The script ----------------------------------------------------
 
 // From the script's last look at the pictures on: the game goes on drawing
@@ -473,7 +482,7 @@ int judge(const std::string& path)
     if (path != "-") {
         file.open(path, std::ios::binary);
         if (!file)
-            usageError("cannot open replay '" + shown(path) + "': " + std::strerror(errno));
+            cannotOpen("replay", path);
         in = &file;
     }
     const VerdictResult result = verdictOfReplay(*in);
@@ -627,7 +636,7 @@ int main(int argc, char** argv)
     if (haveScript && scriptPath != "-") {
         file.open(scriptPath);
         if (!file)
-            usageError("cannot open script '" + shown(scriptPath) + "': " + std::strerror(errno));
+            cannotOpen("script", scriptPath);
         script = &file;
         if (gifPath.empty()) {
             const PictureLooks looks = picturesLookedAt(scriptPath);

@@ -33,7 +33,11 @@ Module.page = (() => {
   const picture = document.getElementById('picture');
   const label = document.getElementById('label');
   const buttons = document.getElementById('buttons');
+  const stage = document.getElementById('stage');
+  const corner = document.getElementById('toggle');
   const notice = document.getElementById('notice');
+  const pauseButton = document.getElementById('pause');
+  const muteButton = document.getElementById('mute');
   const context = picture.getContext('2d', { alpha: false });
   const sound = Module.sound;
 
@@ -46,23 +50,30 @@ Module.page = (() => {
 
   // --- What the page shows ---------------------------------------------------
 
+  // The module gives the words for a paused game and an ended program, as
+  // the desktop says them; these are the page's own.
   const labels = {
-    paused: 'Paused \u2014 Esc to play on',
-    ended: 'Wobblix has ended \u2014 click or press a key to play again',
-    elsewhere: 'Wobblix is already running in another tab',
+    elsewhere: 'Wobblix is already running in another tab\nClose it, then click here to play in this tab',
     broken: 'Wobblix cannot run in this browser',
     fetching: 'Loading the replay\u2026',
   };
 
+  // The first line says what is going on; the others, smaller, what to do.
+  function setLabel(text) {
+    const [first, ...rest] = text.split('\n');
+    label.textContent = first;
+    for (const line of rest) {
+      const more = document.createElement('small');
+      more.textContent = line;
+      label.append(more);
+    }
+  }
+
   function showState(name, text) {
     shows = name;
     body.dataset.shows = name;
-    label.textContent = text || labels[name] || '';
-    if (name === 'elsewhere') {
-      const hint = document.createElement('small');
-      hint.textContent = 'Close it, then click here to play in this tab';
-      label.append(hint);
-    }
+    setLabel(text || labels[name] || '');
+    pauseButton.setAttribute('aria-pressed', name === 'paused' ? 'true' : 'false');
     if (name === 'playing') clock.resume();
     else clock.stop();
     if (name === 'paused') sound.suspend();
@@ -70,12 +81,13 @@ Module.page = (() => {
     if (name === 'ended' || name === 'elsewhere' || name === 'watching') lock.release();
   }
 
+  // A message over the picture, for a moment.
   let noticeTimer = 0;
-  function say(text) {
+  function say(text, ms = 1200) {
     notice.textContent = text;
     notice.classList.add('shown');
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(() => notice.classList.remove('shown'), 1200);
+    noticeTimer = setTimeout(() => notice.classList.remove('shown'), ms);
   }
 
   // --- The picture -----------------------------------------------------------
@@ -109,7 +121,10 @@ Module.page = (() => {
     const gap = 12;
     const buttonSize = Math.max(64, Math.min(96, Math.round(Math.min(innerWidth, innerHeight) * 0.14)));
     const reserveX = wide ? 2 * (buttonSize + gap) : 0;
-    let reserveY = touch && !wide ? buttonSize + gap : 0;
+    // Upright, the corner buttons get a row of their own below the others.
+    const corners = touch && !wide ? corner.offsetHeight + 16 : 0;
+    stage.style.bottom = corners + 'px';
+    let reserveY = touch && !wide ? buttonSize + gap + corners : 0;
     if (body.classList.contains('watching')) {
       for (const id of kWatchBars) {
         const bar = document.getElementById(id);
@@ -131,15 +146,6 @@ Module.page = (() => {
   function followResolution() {
     const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
     query.addEventListener('change', () => { layout(); followResolution(); }, { once: true });
-  }
-
-  function setIcon() {
-    const size = _wobblixIconSize();
-    const canvas = document.createElement('canvas');
-    canvas.width = canvas.height = size;
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, _wobblixIconPixels(), size * size * 4);
-    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(pixels), size, size), 0, 0);
-    document.querySelector('link[rel="icon"]').href = canvas.toDataURL('image/png');
   }
 
   // --- The clock ---------------------------------------------------------------
@@ -286,10 +292,32 @@ Module.page = (() => {
     // Leaving the page ends the program the way a tap does, so a running game
     // is recorded and saved.
     addEventListener('pagehide', () => { if (shows === 'playing' || shows === 'paused') _wobblixLeave(); });
+    // A page out of sight pauses, as the desktop's window may when it loses
+    // the focus, and stays paused until the player plays on.
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden' && shows === 'playing') _wobblixSetPaused(1);
+    });
+  }
+
+  // Once the page has all it needs, a worker keeps the site's files for the
+  // next visit, with or without a network. A new build's worker waits until
+  // then too, so it never serves half of a page the old one began.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    const takeOver = (worker) => { if (worker) worker.postMessage('take-over'); };
+    const returning = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.register('service-worker.js').then((registration) => {
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker.addEventListener('statechange', () => { if (worker.state === 'installed') takeOver(worker); });
+      });
+      takeOver(registration.waiting);
+      // Every visit asks whether the site has changed; offline it cannot tell.
+      if (returning) registration.update().catch(() => {});
+    }, (error) => console.warn('Wobblix: this page will not play offline: ' + error.message));
   }
 
   function begin() {
-    setIcon();
     Module.input.start();
     followResolution();
     listen();
@@ -315,6 +343,7 @@ Module.page = (() => {
     window.wobblixWatch = Module.watch.api;
     if (params.has('replay')) Module.watch.fromUrl(params.get('replay'));
     else newRun();
+    keepForOffline();
   }
 
   Module.onRuntimeInitialized = begin;
@@ -328,10 +357,13 @@ Module.page = (() => {
     playSound: (index, dropIfBusy) => sound.play(index, dropIfBusy),
     loadScores,
     saveScores,
-    show: (which) => showState(typeof which === 'number' ? Shows[which] : which),
+    show: (which, words) => showState(typeof which === 'number' ? Shows[which] : which, words),
+    say,
+    keyComplaint: (line, what) => Module.input.complaint(line, what),
     refuse: (text) => showState('refused', text),
     layout,
     shows: () => shows,
+    describe(text) { picture.setAttribute('aria-label', text); },
     newRun,
     // The list of replays is open: a game being played pauses, and plays on
     // when it closes if the list paused it.
@@ -357,9 +389,10 @@ Module.page = (() => {
     replayOverwrite: (at, pointer, size) => Module.replays.overwrite(at, pointer, size),
     replayEnded: () => Module.replays.ended(),
     newBest: (pointer) => { Module.replays.newBest(pointer); },
-    sound(gain, volume, muted, aloud) {
+    sound(gain, muted, words, aloud) {
       sound.setLevel(gain);
-      if (aloud) say(muted ? 'Sound off' : `Sound ${volume * 10}%`);
+      muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+      if (aloud) say(words);
     },
   };
 })();

@@ -8,6 +8,7 @@ Module.input = (() => {
   'use strict';
 
   const kButtonsKey = 'wobblix/touch-buttons';
+  const kKeysKey = 'wobblix/keys';
   const Answer = { leftToBrowser: 0, taken: 1, takenNewRun: 2 };
   const Msg = { size: 0x0005, setFocus: 0x0007, killFocus: 0x0008, pointerMove: 0x0200, stylusUp: 0x0202, wheel: 0x020a };
 
@@ -17,6 +18,7 @@ Module.input = (() => {
   const picture = document.getElementById('picture');
   const veil = document.getElementById('veil');
   const toggle = document.getElementById('toggle');
+  const keysDialog = document.getElementById('keys');
 
   const shows = () => Module.page.shows();
   const sound = Module.sound;
@@ -37,16 +39,15 @@ Module.input = (() => {
   function onKey(event, down) {
     if (shows() === 'loading' || shows() === 'broken') return;
     if (down) sound.unlock();
-    if (Module.replays.listShown()) return;
+    if (Module.replays.listShown() || keysDialog.open) return;
     if (Module.watch.active()) {
       Module.watch.key(event);
       return;
     }
-    // Typing a name, or finding the way to the offer, is not playing.
-    if (Module.replays.offerShown()) {
-      if (event.target.closest && event.target.closest('#offer')) return;
-      if (event.key === 'Tab') return;
-    }
+    // Typing a name is not playing, and Enter or Space on a focused control
+    // works the control.
+    if (event.target.closest && event.target.closest('#offer')) return;
+    if ((event.key === 'Enter' || event.key === ' ') && event.target.closest && event.target.closest('button, a, input')) return;
     const mods = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
     const usage = usages.get(event.code) || 0;
     answered(_wobblixKey(down ? 1 : 0, event.repeat ? 1 : 0, typedBy(event), usage, mods), event);
@@ -59,10 +60,10 @@ Module.input = (() => {
       sound.unlock();
       return;
     }
-    if (event.target.closest('#buttons, #toggle, #offer, #replays-open, #replays')) return;
+    if (event.target.closest('#buttons, #corner, #corner-right, #offer, #replays, #keys')) return;
     sound.unlock();
     const onPicture = event.target === picture || event.target.closest('#veil') !== null;
-    answered(_wobblixPointer(event.button, onPicture ? 1 : 0), event);
+    answered(_wobblixPointer(event.button, onPicture ? 1 : 0, performance.now()), event);
   }
 
   function message(code) {
@@ -96,6 +97,12 @@ Module.input = (() => {
     button.addEventListener('pointercancel', release);
     button.addEventListener('lostpointercapture', release);
     button.addEventListener('contextmenu', (event) => event.preventDefault());
+    // Enter or Space on the focused button: a press and a release.
+    button.addEventListener('click', (event) => {
+      if (event.detail !== 0 || shows() === 'loading' || shows() === 'broken') return;
+      if (_wobblixButton(1, code) === Answer.takenNewRun) answered(Answer.takenNewRun, null);
+      else answered(_wobblixButton(0, code), null);
+    });
   }
 
   // The buttons show by themselves where the pointer is a finger; the toggle
@@ -107,8 +114,12 @@ Module.input = (() => {
     } catch (e) {
       stored = null;
     }
-    const coarse = matchMedia('(pointer: coarse)').matches;
-    const shown = stored === null ? coarse : stored === 'shown';
+    // Where the pointer is a finger, a touch on a game asks for a second
+    // one before it ends the game.
+    const fingers = matchMedia('(pointer: coarse)');
+    _wobblixSetTouch(fingers.matches ? 1 : 0);
+    fingers.addEventListener('change', () => _wobblixSetTouch(fingers.matches ? 1 : 0));
+    const shown = stored === null ? fingers.matches : stored === 'shown';
     const apply = (on) => {
       body.classList.toggle('touch', on);
       toggle.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -124,10 +135,17 @@ Module.input = (() => {
       } catch (e) {
         // The choice lasts for this visit only.
       }
-      toggle.blur();
     });
     holdButton(document.getElementById('left'));
     holdButton(document.getElementById('right'));
+    // No destructuring in for-of in these files: the build's minifier drops it.
+    ['pause', 'mute'].forEach((id, which) => {
+      document.getElementById(id).addEventListener('click', () => {
+        if (shows() === 'loading' || shows() === 'broken') return;
+        sound.unlock();
+        _wobblixHostButton(which);
+      });
+    });
   }
 
   function listen() {
@@ -142,6 +160,127 @@ Module.input = (() => {
     addEventListener('resize', () => { Module.page.layout(); message(Msg.size); });
     picture.addEventListener('contextmenu', (event) => event.preventDefault());
     veil.addEventListener('contextmenu', (event) => event.preventDefault());
+    // A corner button clicked or touched keeps no focus, so the next Space
+    // plays rather than pressing it again; from the keyboard it keeps it.
+    addEventListener('click', (event) => {
+      const button = event.detail > 0 && event.target.closest && event.target.closest('#corner button, #corner-right button');
+      if (button) button.blur();
+    }, true);
+  }
+
+  // The player's own keys, kept in this browser as the text of a [keys]
+  // section with KeyboardEvent.code names ("left = KeyJ, ArrowLeft").
+  function storedKeys() {
+    try {
+      return localStorage.getItem(kKeysKey) || '';
+    } catch (e) {
+      return '';
+    }
+  }
+
+  // Answers the module's complaints about the text; none: it is in use.
+  let complaints = null;
+  function setKeys(text) {
+    const bytes = new TextEncoder().encode(text);
+    const pointer = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, pointer);
+    complaints = [];
+    _wobblixSetKeys(pointer, bytes.length);
+    _free(pointer);
+    const said = complaints;
+    complaints = null;
+    return said;
+  }
+
+  // --- The list of keys ----------------------------------------------------------
+
+  // The actions a key can do on the page (full screen and screenshots are
+  // the browser's own), by their KeyRole.
+  const kRoles = [0, 1, 2, 3, 4, 5, 8];
+  const kActionWords = ['Left', 'Right', 'Pause and play on', 'Sound off and on', 'Quieter', 'Louder', '', '', 'Quit while paused'];
+  const keysList = document.getElementById('keys-list');
+  const keysSaid = document.getElementById('keys-said');
+  let choosing = -1;
+
+  function showKeys() {
+    keysList.textContent = '';
+    for (const role of kRoles) {
+      const row = keysList.insertRow();
+      row.insertCell().textContent = kActionWords[role];
+      row.insertCell().textContent = choosing === role ? 'Press a key\u2026' : UTF8ToString(_wobblixKeyLabel(role)) || 'none';
+      const change = document.createElement('button');
+      change.type = 'button';
+      change.textContent = 'Change';
+      change.setAttribute('aria-label', `Change the key for ${kActionWords[role].toLowerCase()}`);
+      change.setAttribute('aria-pressed', choosing === role ? 'true' : 'false');
+      change.addEventListener('click', () => {
+        choosing = choosing === role ? -1 : role;
+        keysSaid.textContent = choosing < 0 ? '' : `Press the key for ${kActionWords[role].toLowerCase()}, or Esc to keep it.`;
+        showKeys();
+        keysList.rows[kRoles.indexOf(role)].querySelector('button').focus();
+      });
+      row.insertCell().append(change);
+    }
+  }
+
+  // The line for one action takes the place of the one before, if any.
+  function withKey(text, role, code) {
+    const name = UTF8ToString(_wobblixKeyRoleName(role));
+    const lines = text.split('\n').filter((line) => line.trim() !== '' && line.split('=')[0].trim() !== name);
+    return [...lines, `${name} = ${code}`].join('\n') + '\n';
+  }
+
+  function keep(text) {
+    try {
+      if (text) localStorage.setItem(kKeysKey, text);
+      else localStorage.removeItem(kKeysKey);
+    } catch (e) {
+      keysSaid.textContent = 'The browser does not keep them: they last for this visit only.';
+    }
+  }
+
+  function chooseKey(event) {
+    if (choosing < 0 || event.key === 'Tab') return;
+    event.preventDefault();
+    event.stopPropagation();
+    const role = choosing;
+    choosing = -1;
+    if (event.key === 'Escape') {
+      keysSaid.textContent = '';
+    } else {
+      const before = storedKeys();
+      const text = withKey(before, role, event.code);
+      const said = setKeys(text);
+      if (said.length) {
+        setKeys(before);
+        keysSaid.textContent = `Not changed: ${said[0].what}`;
+      } else {
+        keep(text);
+        keysSaid.textContent = `${kActionWords[role]}: ${UTF8ToString(_wobblixKeyLabel(role))}`;
+      }
+    }
+    showKeys();
+  }
+
+  function setupKeys() {
+    const said = setKeys(storedKeys());
+    said.forEach((c) => console.warn(`Wobblix: the keys kept in this browser, line ${c.line}: ${c.what}`));
+    document.getElementById('keys-open').addEventListener('click', () => {
+      Module.page.hold(true);
+      choosing = -1;
+      keysSaid.textContent = '';
+      showKeys();
+      keysDialog.showModal();
+    });
+    keysDialog.addEventListener('keydown', chooseKey, true);
+    keysDialog.addEventListener('close', () => Module.page.hold(false));
+    document.getElementById('keys-usual').addEventListener('click', () => {
+      keep('');
+      setKeys('');
+      choosing = -1;
+      keysSaid.textContent = 'The usual keys again.';
+      showKeys();
+    });
   }
 
   function keyUsages() {
@@ -154,9 +293,12 @@ Module.input = (() => {
   }
 
   return {
+    // For each bad line of the keys being set.
+    complaint(line, what) { complaints.push({ line, what }); },
     // Once the module runs, as the page begins.
     start() {
       usages = keyUsages();
+      setupKeys();
       setupButtons();
       listen();
     },

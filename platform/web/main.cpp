@@ -15,9 +15,12 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/game_state.h"
 #include "platform/desktop/host_keys.h"
+#include "platform/desktop/host_words.h"
 #include "platform/desktop/key_table.h"
 #include "platform/desktop/replay_folder.h"
 #include "platform/desktop/replay_log.h"
@@ -45,6 +48,11 @@ struct Web {
     bool anotherTab = false;
     bool running = false;
     bool quitPosted = false;
+    int32_t described = 0;  // the screen the canvas's text alternative says
+    // The pointer is a finger: a tap in a game asks for a second one, and
+    // the words say "tap".
+    bool touch = false;
+    bool toldSilent = false;
 
     // The run as a replay, in the desktop's words; the page keeps the text.
     ReplayLog replay;
@@ -64,13 +72,18 @@ Web w;
 EM_JS(void, jsSetTimer, (uint32_t periodMs), { Module.page.setTimer(periodMs); });
 EM_JS(int, jsLoadScores, (char* text, int capacity), { return Module.page.loadScores(text, capacity); });
 EM_JS(int, jsSaveScores, (const char* text, int size), { return Module.page.saveScores(text, size); });
-EM_JS(void, jsShow, (int shows), { Module.page.show(shows); });
-EM_JS(void, jsSound, (float gain, int volume, int muted, int aloud), { Module.page.sound(gain, volume, muted, aloud); });
+EM_JS(void, jsShow, (int shows, const char* words), { Module.page.show(shows, UTF8ToString(words)); });
+EM_JS(void, jsSay, (const char* words, int ms), { Module.page.say(UTF8ToString(words), ms); });
+EM_JS(int, jsSilent, (), { return Module.sound.silent() ? 1 : 0; });
+EM_JS(void, jsKeyComplaint, (int line, const char* what), { Module.page.keyComplaint(line, UTF8ToString(what)); });
+EM_JS(void, jsSound, (float gain, int muted, const char* words, int aloud),
+      { Module.page.sound(gain, muted, UTF8ToString(words), aloud); });
 EM_JS(int, jsStartedAt, (char* text, int capacity), { return Module.page.startedAt(text, capacity); });
 EM_JS(int, jsReplayAppend, (const char* text, int size), { return Module.page.replayAppend(text, size); });
 EM_JS(int, jsReplayOverwrite, (int at, const char* text, int size), { return Module.page.replayOverwrite(at, text, size); });
 EM_JS(void, jsReplayEnded, (), { Module.page.replayEnded(); });
 EM_JS(void, jsNewBest, (const char* score), { Module.page.newBest(score); });
+EM_JS(void, jsDescribe, (const char* text), { Module.page.describe(UTF8ToString(text)); });
 // clang-format on
 
 void startReplay()
@@ -93,6 +106,37 @@ void startReplay()
                              });
 }
 
+// Only when the screen changes, so a screen reader is not told the same
+// thing again on every tick.
+void describePicture()
+{
+    if (game.screenState == w.described)
+        return;
+    w.described = game.screenState;
+    jsDescribe(pictureDescription(game.screenState));
+}
+
+// The words over the picture for each state, in the desktop's words; the
+// page has its own for the others.
+std::string wordsFor(Shows shows)
+{
+    switch (shows) {
+    case Shows::Paused:
+        return pausedWords(keyLabelFor(w.page.keys, KeyRole::Pause), keyLabelFor(w.page.keys, KeyRole::Quit));
+    case Shows::Ended:
+        return "Wobblix has ended\n" + playAgainWords(w.touch);
+    case Shows::Playing:
+    case Shows::Elsewhere:
+        break;
+    }
+    return {};
+}
+
+void show(Shows shows)
+{
+    jsShow(static_cast<int>(shows), wordsFor(shows).c_str());
+}
+
 void deliver(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
 {
     if (!w.running)
@@ -105,25 +149,27 @@ void deliver(uint32_t code, uintptr_t wParam = 0, intptr_t lParam = 0)
         jsNewBest(w.replay.bestScore());
     w.replay.delivered(message);
     appStep(message);
+    describePicture();
     if (w.quitPosted) {
         w.running = false;
         w.page.paused = false;
         w.replay.finish();
         jsReplayEnded();
-        jsShow(static_cast<int>(Shows::Ended));
+        show(Shows::Ended);
     }
 }
 
 void setPaused(bool paused)
 {
     w.page.paused = paused;
-    jsShow(static_cast<int>(paused ? Shows::Paused : Shows::Playing));
+    show(paused ? Shows::Paused : Shows::Playing);
 }
 
 // aloud: the player changed it, so the page says what it is now.
 void setSound(bool aloud)
 {
-    jsSound(pageGain(w.page), w.page.volume, w.page.muted ? 1 : 0, aloud ? 1 : 0);
+    const std::string words = volumeWords(w.page.volume * 100 / kVolumeSteps, w.page.muted, jsSilent() != 0);
+    jsSound(pageGain(w.page), w.page.muted ? 1 : 0, words.c_str(), aloud ? 1 : 0);
 }
 
 // [SECTION] Host
@@ -145,7 +191,7 @@ int webCheckWindow()
 
 void webShowWindow()
 {
-    jsShow(static_cast<int>(Shows::Playing));
+    show(Shows::Playing);
 }
 
 void webUpdateWindow()
@@ -253,11 +299,17 @@ EMSCRIPTEN_KEEPALIVE int wobblixStart(int anotherTab)
     loadProgramDefaults();
     installHost(&kWebHost);
     w.running = appStart();
+    w.described = 0;
+    describePicture();
     if (w.running)
         startReplay();
     else
-        jsShow(static_cast<int>(w.anotherTab ? Shows::Elsewhere : Shows::Ended));
+        show(w.anotherTab ? Shows::Elsewhere : Shows::Ended);
     setSound(false);
+    if (!w.toldSilent && jsSilent()) {
+        w.toldSilent = true;
+        jsSay(kNoSoundWords, 4000);
+    }
     return w.running ? 1 : 0;
 }
 
@@ -316,6 +368,50 @@ EMSCRIPTEN_KEEPALIVE void wobblixSetPaused(int paused)
         setPaused(paused != 0);
 }
 
+// The touch buttons for pause and sound: 0 pause and play on, 1 sound off
+// and on. They work as the keys do.
+EMSCRIPTEN_KEEPALIVE void wobblixHostButton(int which)
+{
+    if (which == 0 && w.running) {
+        setPaused(!w.page.paused);
+    } else if (which == 1) {
+        applyHostAction(w.page, HostAction::Mute);
+        setSound(true);
+    }
+}
+
+// The player's own keys, as the page keeps them: the text of a [keys]
+// section, keys by KeyboardEvent.code. Each bad line is told to the page and
+// left out. Answers how many there were.
+EMSCRIPTEN_KEEPALIVE int wobblixSetKeys(const char* text, int size)
+{
+    std::vector<KeyMapComplaint> complaints;
+    setPageKeys(w.page, std::string_view(text, size > 0 ? static_cast<size_t>(size) : 0), complaints);
+    for (const KeyMapComplaint& c : complaints)
+        jsKeyComplaint(c.line, c.what.c_str());
+    return static_cast<int>(complaints.size());
+}
+
+// For the page's list of keys: each action's name as the section writes it,
+// and the key that does it now ("" for none). role: a KeyRole.
+EMSCRIPTEN_KEEPALIVE const char* wobblixKeyRoleName(int role)
+{
+    return keyRoleName(static_cast<KeyRole>(role));
+}
+EMSCRIPTEN_KEEPALIVE const char* wobblixKeyLabel(int role)
+{
+    static std::string label;
+    label = keyLabelFor(w.page.keys, static_cast<KeyRole>(role));
+    return label.c_str();
+}
+
+// Where the pointer is a finger: the tap guard and the words for a tap.
+EMSCRIPTEN_KEEPALIVE void wobblixSetTouch(int touch)
+{
+    w.touch = touch != 0;
+    w.page.tap.setOn(w.touch);
+}
+
 // One of the touch buttons below the picture: the handheld's application
 // buttons, by their codes.
 EMSCRIPTEN_KEEPALIVE int wobblixButton(int down, int code)
@@ -329,11 +425,23 @@ EMSCRIPTEN_KEEPALIVE int wobblixButton(int down, int code)
 
 // A pointer going down: button 0 the primary (mouse, finger, pen), 1 the
 // middle, 2 the right one. On the picture the primary one is the tap, except
-// on a paused game, where it plays on.
-EMSCRIPTEN_KEEPALIVE int wobblixPointer(int button, int onPicture)
+// on a paused game, where it plays on. With the tap guard on, a tap on a
+// game, paused or not, only asks for a second one, and that one is the tap.
+// nowMs: the page's clock.
+EMSCRIPTEN_KEEPALIVE int wobblixPointer(int button, int onPicture, double nowMs)
 {
     if (!w.running)
         return button == 0 ? TakenNewRun : LeftToBrowser;
+    if (button == 0 && onPicture && w.page.tap.on() && game.screenState == Playing) {
+        const uint64_t nowUs = static_cast<uint64_t>(nowMs * 1000.0);
+        if (!w.page.tap.passes(true, nowUs)) {
+            jsSay(kTapAgainWords, w.page.tap.msUntilChange(nowUs));
+            return Taken;
+        }
+        w.page.paused = false;
+        deliver(MsgStylusDown);
+        return Taken;
+    }
     if (w.page.paused) {
         if (button != 0 || !onPicture)
             return LeftToBrowser;
@@ -410,16 +518,6 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* wobblixSoundBytes(int i)
 EMSCRIPTEN_KEEPALIVE int wobblixSoundSize(int i)
 {
     return static_cast<int>(soundAsset(i).size);
-}
-
-// The program's icon, for the page's own.
-EMSCRIPTEN_KEEPALIVE const uint8_t* wobblixIconPixels()
-{
-    return iconImage().rgba;
-}
-EMSCRIPTEN_KEEPALIVE int wobblixIconSize()
-{
-    return iconImage().size;
 }
 
 }  // extern "C"

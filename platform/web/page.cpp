@@ -1,9 +1,11 @@
 #include "platform/web/page.h"
 
+#include "game/game_state.h"
 #include "platform/desktop/key_table.h"
 
 namespace {
 
+constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kF5 = 0x74;
 constexpr uint8_t kCtrl = 0x11;
 constexpr uint8_t kLeftMeta = 0x5B;
@@ -13,9 +15,9 @@ KeyRoute routeDown(const PageState& page, const PageKey& key, uint8_t ownCode)
 {
     // Reload, full screen, the developer tools and every chord with Ctrl or
     // the logo key belong to the browser; the modifier on its own is a key
-    // like any other.
+    // like any other. Tab moves the focus, so no one is kept in the picture.
     const bool modifier = ownCode == kCtrl || ownCode == kLeftMeta || ownCode == kRightMeta;
-    if (ownCode == kF5 || ((key.ctrl || key.meta) && !modifier))
+    if (ownCode == kF5 || ownCode == kTab || ((key.ctrl || key.meta) && !modifier))
         return {KeyGoes::Browser, 0, HostAction::None};
     const KeyMeaning meaning = keyMeaning(page.keys, key.usage, ownCode, page.paused);
     const uint8_t code = meaning.code;
@@ -110,4 +112,30 @@ bool applyHostAction(PageState& page, HostAction action)
 float pageGain(const PageState& page)
 {
     return page.muted ? 0.0f : static_cast<float>(page.volume) / kVolumeSteps;
+}
+
+const char* pictureDescription(int32_t screenState)
+{
+    switch (screenState) {
+    case Splash:
+    case Restart:
+        return "Wobblix: the opening picture";
+    case Title:
+        return "Wobblix: the title, press any key";
+    case BestScores:
+    case FinalScores:
+        return "Wobblix: the best scores";
+    case GameTypeMenu:
+        return "Wobblix: which game today? Left, colour parade; right, surprise mix";
+    case ThemeMenu:
+        return "Wobblix: which party? Left, classic; right, Christmas";
+    case Playing:
+        return "Wobblix: a game in play";
+    case GameOver:
+        return "Wobblix: game over";
+    case Credits:
+        return "Wobblix: the credits, thanks for playing";
+    default:
+        return "Wobblix";
+    }
 }

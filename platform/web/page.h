@@ -70,3 +70,7 @@ bool applyHostAction(PageState& page, HostAction action);
 
 // The sound's gain, 0..1.
 float pageGain(const PageState& page);
+
+// The canvas's text alternative: what the picture shows on each screen, in
+// few words, since a screen reader may say it again whenever it changes.
+const char* pictureDescription(int32_t screenState);

@@ -17,6 +17,7 @@ Module.sound = (() => {
     gain: null,
     level: 1,
     voice: null,
+    failed: false,
     // What was asked to play, for ?test.
     played: [],
     decode() {
@@ -47,7 +48,12 @@ Module.sound = (() => {
         this.gain.connect(this.output.destination);
       } catch (e) {
         this.output = null;
+        this.failed = true;
       }
+    },
+    // No sound can play: the browser has no Web Audio, or no output opened.
+    silent() {
+      return typeof AudioContext !== 'function' || this.failed;
     },
     resumeIfUnlocked() {
       if (this.output && this.output.state === 'suspended' && (shows() === 'playing' || shows() === 'watching')) this.output.resume().catch(() => {});

@@ -77,6 +77,7 @@ Module.watch = (() => {
     body.classList.add('watching');
     body.classList.toggle('embedded', framed);
     Module.page.leavePlay();
+    Module.page.describe('Wobblix: a replay of a run');
     Module.page.show('fetching');
     Module.page.layout();
   }

@@ -1,10 +1,12 @@
 // What `wobblix --replay` says of a file it cannot watch, before any window.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "replay/script.h"
 #include "tests/support/run_process.h"
@@ -39,12 +41,18 @@ TEST(ReplayOption, WhatCannotBeReadWholeIsRefusedInOneLine)
     TempDir dir;
     fs::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::permissions(dir / "pipe", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     writeFileBytes(dir / "long.wob", "tick 1\n" + std::string(kLongestScriptLine + 1, 'w') + "\ntick 1\n");
+    writeFileBytes(dir / "locked.wob", "tick 1\n");
+    fs::permissions(dir / "locked.wob", fs::perms::none);
     const struct {
         const char* name;
         fs::path path;
         std::string error;
     } cases[] = {
+        // As an unprivileged user: root opens any file.
+        {"unreadable", dir / "locked.wob",
+         "wobblix: cannot open the replay '" + shown((dir / "locked.wob").string()) + "': Permission denied"},
         {"a folder", dir / "folder",
          "wobblix: cannot open the replay '" + shown((dir / "folder").string()) + "': Is a directory"},
         // Would wait for a writer before any message.
@@ -56,9 +64,11 @@ TEST(ReplayOption, WhatCannotBeReadWholeIsRefusedInOneLine)
     };
     for (const auto& c : cases) {
         // No display: were the replay taken, the game would fail for want of one.
-        const ProcessResult run = runProcessFrom(
-            {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", WOBBLIX_GAME, "--replay", c.path.string()},
-            "/dev/null", 60);
+        std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", WOBBLIX_GAME,
+                                         "--replay", c.path.string()};
+        if (::geteuid() == 0)
+            argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        const ProcessResult run = runProcessFrom(argv, "/dev/null", 60);
         EXPECT_EQ(run.exitCode, 2) << c.name;
         EXPECT_EQ(run.err, c.error + "\n") << c.name;
         EXPECT_EQ(run.out, "") << c.name;

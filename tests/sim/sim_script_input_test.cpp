@@ -70,6 +70,39 @@ TEST(SimScriptInput, WhatCannotBeReadIsAnErrorInOneLineEveryWay)
     EXPECT_FALSE(fs::exists(dir / "out.gif"));
 }
 
+// A file named on the command line that cannot be opened says so in one
+// line. Run as an unprivileged user: root opens any file.
+TEST(SimScriptInput, AFileThatCannotBeOpenedIsOneLine)
+{
+    TempDir dir;
+    writeFileBytes(dir / "locked.wob", "tick 1\n");
+    fs::permissions(dir / "locked.wob", fs::perms::none);
+    const struct {
+        const char* name;
+        fs::path path;
+        const char* why;
+    } files[] = {
+        {"missing", dir / "missing.wob", "No such file or directory"},
+        {"unreadable", dir / "locked.wob", "Permission denied"},
+    };
+    const std::vector<std::string> nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const auto& file : files)
+        for (const Way& way : ways(dir)) {
+            if (way.onStandardInput)
+                continue;
+            std::vector<std::string> argv = ::geteuid() == 0 ? nobody : std::vector<std::string>{};
+            argv.push_back(WOBBLIX_SIM);
+            for (const std::string& arg : way.args)
+                argv.push_back(arg == "SCRIPT" ? file.path.string() : arg);
+            const ProcessResult run = runProcess(argv);
+            const std::string what = way.args[0] == "--replay" ? "replay" : "script";
+            EXPECT_EQ(run.exitCode, 2) << file.name << ", " << way.name;
+            EXPECT_EQ(run.err, "wobblix-sim: cannot open " + what + " '" + shown(file.path.string()) + "': " + file.why +
+                                   "\n")
+                << file.name << ", " << way.name;
+        }
+}
+
 // Pipes are how scripts arrive: one named on the command line or opened as
 // standard input is read as it comes, to its end.
 TEST(SimScriptInput, APipeIsReadToItsEnd)

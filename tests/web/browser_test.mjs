@@ -10,7 +10,7 @@ import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { check, closesAfter, expect, expectEqual, results } from './checks.mjs';
 
 const site = process.env.WOBBLIX_SITE;
@@ -25,13 +25,18 @@ const kPlaying = 5;
 
 // --- The site, served from this machine ------------------------------------------
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
 // /fixtures/ are files a check writes into its work folder.
 const fixtures = path.join(work, 'fixtures');
 fs.mkdirSync(fixtures);
 // Under /play/ the site is as a board serves it, with a board's API that
 // keeps what is posted and answers as posts.answer says.
 const posts = { received: [], answer: null };
+// The site being served: a check may put a later build in its place.
+let served = site;
 function board(request, response, url) {
   const json = (status, body) => {
     response.writeHead(status, { 'content-type': 'application/json' });
@@ -51,7 +56,7 @@ const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://localhost');
   if (url.pathname.startsWith('/api/')) return board(request, response, url);
   const name = url.pathname.replace(/^\/play\//, '/').replace(/^\/$/, '/index.html');
-  const [root, rest] = name.startsWith('/fixtures/') ? [fixtures, name.slice('/fixtures'.length)] : [site, name];
+  const [root, rest] = name.startsWith('/fixtures/') ? [fixtures, name.slice('/fixtures'.length)] : [served, name];
   const file = path.join(root, path.normalize(rest));
   fs.readFile(file, (error, data) => {
     if (error || !file.startsWith(root)) {
@@ -84,8 +89,22 @@ async function open(context, who, query = '?test') {
 }
 
 const shows = (page) => page.evaluate(() => document.body.dataset.shows);
+async function tapPicture(page) {
+  const box = await page.locator('#picture').boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
 const label = (page) => page.evaluate(() => document.getElementById('label').innerText);
 const stored = (page) => page.evaluate((key) => localStorage.getItem(key), kScoreKey);
+const storedReplays = (page) => page.evaluate(() => window.wobblixTest.storedReplays());
+
+// Until a condition the page answers with a promise holds: waitForFunction
+// takes the promise itself for a yes.
+async function waitUntil(page, condition, arg, timeout = 10000) {
+  for (const end = Date.now() + timeout; !(await page.evaluate(condition, arg));) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${condition}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
 
 // --- Scenarios: one list of steps, played by the sim and by the page -----------------
 
@@ -98,7 +117,9 @@ let serial = 0;
 // with), then the new steps through the page, comparing at every `shot` (the
 // window, pixel for pixel), `store` (the saved block and the screen) and
 // `sounds` (the sounds asked for since the last `sounds`).
-function scripted(page, { scoreBytes } = {}) {
+// pageKeys: the keys the page is given for the sim's names, when they are
+// not the usual ones.
+function scripted(page, { scoreBytes, pageKeys = keys } = {}) {
   const done = [];
   return async function play(steps) {
     const tag = `run${++serial}`;
@@ -108,8 +129,8 @@ function scripted(page, { scoreBytes } = {}) {
     for (const [what, arg] of all) {
       let output = null;
       if (['tick', 'press', 'down', 'up'].includes(what)) lines.push(`${what} ${arg ?? ''}`);
-      else if (what === 'tap') lines.push('tap');
-      else if (what === 'touch') lines.push(`press ${arg[0]}`);
+      else if (what === 'tap' || what === 'tap twice') lines.push('tap');
+      else if (what === 'touch' || what === 'enter on') lines.push(`press ${arg[0]}`);
       else if (what === 'leave') lines.push('tap', `dump ${(output = path.join(work, `${tag}-${lines.length}.json`))}`);
       else if (what === 'shot') lines.push(`shot ${(output = path.join(work, `${tag}-${lines.length}-${arg}.png`))}`);
       else if (what === 'store' || what === 'sounds') lines.push(`dump ${(output = path.join(work, `${tag}-${lines.length}.json`))}`);
@@ -134,7 +155,7 @@ function scripted(page, { scoreBytes } = {}) {
         case 'press':
         case 'down':
         case 'up':
-          await page.keyboard[what](keys[arg]);
+          await page.keyboard[what](pageKeys[arg]);
           break;
         case 'tap': {
           const box = await page.locator('#picture').boundingBox();
@@ -146,6 +167,14 @@ function scripted(page, { scoreBytes } = {}) {
           await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
           break;
         }
+        case 'tap twice':
+          await tapPicture(page);
+          await tapPicture(page);
+          break;
+        case 'enter on':
+          await page.locator(arg[1]).focus();
+          await page.keyboard.press('Enter');
+          break;
         case 'leave': {
           // Another page in the tab, then the site again to read what the
           // first left in storage; the new run writes nothing on its splash.
@@ -206,7 +235,8 @@ async function hostKeys(page) {
   const before = await page.evaluate(() => window.wobblixTest.picture());
   await page.keyboard.press('Escape');
   expectEqual(await shows(page), 'paused', 'the page after Esc');
-  expectEqual(await label(page), 'Paused \u2014 Esc to play on', 'the pause label');
+  expectEqual(await label(page), 'Paused\nEsc to play on, Q to quit', 'the pause label');
+  await expectAccessible(page, 'the paused game');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('Space');
   await page.evaluate(() => window.wobblixTest.tick(20));
@@ -217,9 +247,9 @@ async function hostKeys(page) {
   expectEqual(await shows(page), 'playing', 'the page after P');
   await page.keyboard.press('m');
   await page.keyboard.press('-');
-  expectEqual(await page.locator('#notice').innerText(), 'Sound 90%', 'the notice after -');
+  expectEqual(await page.locator('#notice').innerText(), 'Volume 90%', 'the notice after -');
   await page.keyboard.press('=');
-  expectEqual(await page.locator('#notice').innerText(), 'Sound 100%', 'the notice after =');
+  expectEqual(await page.locator('#notice').innerText(), 'Volume 100%', 'the notice after =');
 }
 
 const inTheGame = [
@@ -289,6 +319,7 @@ await check('a second tab finds the game running in the first', async () => {
   second = await open(desktop, 'second tab');
   expectEqual(await shows(second), 'elsewhere', 'the second tab');
   expect((await label(second)).startsWith('Wobblix is already running in another tab'), `the label says ${await label(second)}`);
+  await expectAccessible(second, 'the second tab');
 });
 
 await check('a tap in a game saves the score and ends the program', async () => {
@@ -297,7 +328,8 @@ await check('a tap in a game saves the score and ends the program', async () => 
   await playFirst(tapOnAGame);
   expect((await stored(first)) !== before, 'the tap saved nothing new');
   expectEqual(await shows(first), 'ended', 'the page after the tap');
-  expectEqual(await label(first), 'Wobblix has ended \u2014 click or press a key to play again', 'the label');
+  expectEqual(await label(first), 'Wobblix has ended\nClick or press a key to play again', 'the label');
+  await expectAccessible(first, 'the ended program');
 });
 
 await check('the second tab plays once the first has ended; the first then waits', async () => {
@@ -324,7 +356,7 @@ await check('leaving the page during a game saves it the way a tap does', async 
   await scripted(page, { scoreBytes: hexBytes(saved) })([...toAGame, ['tick', 1500], ['leave']]);
   expect((await stored(page)) !== saved, 'leaving saved nothing new');
   // The run's replay too, to its last line, though the page went at once.
-  await page.waitForFunction(() => window.wobblixTest.storedReplays().then((all) => all.some((r) => /\ncheck messages \d+\n$/.test(r.text))));
+  await waitUntil(page, () => window.wobblixTest.storedReplays().then((all) => all.some((r) => /\ncheck messages \d+\n$/.test(r.text))));
   const left = (await page.evaluate(() => window.wobblixTest.storedReplays())).find((r) => /\ncheck messages \d+\n$/.test(r.text));
   const proof = spawnSync(sim, [], { input: left.text, encoding: 'utf8' });
   expect(proof.status === 0, `the sim refused the replay of the run left: ${proof.stderr}`);
@@ -381,9 +413,313 @@ await check('on a phone: two buttons below the picture are the application butto
     ['tick', 12], ['touch', ['app1', '#left']], ['tick', 40], ['shot', 'a-classic-game-by-touch']]);
   await page.locator('#toggle').click();
   expect(!(await page.locator('#buttons').isVisible()), 'the toggle left the buttons shown');
-  const now = await box('#picture');
-  await page.touchscreen.tap(now.x + 20, now.y + 20);
-  expectEqual(await shows(page), 'ended', 'the page after a touch on the picture');
+});
+
+const phoneScreen = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const notice = (page) => page.evaluate(() => {
+  const shown = document.getElementById('notice');
+  return shown.classList.contains('shown') ? shown.innerText : '';
+});
+
+await check('on a touch screen a game ends only by a second tap: one tap alone ends nothing and resumes nothing', async () => {
+  const phone = closesAfter(await browser.newContext(phoneScreen));
+  const page = await open(phone, 'guarded phone');
+  const single = async () => {
+    await tapPicture(page);
+    expectEqual(await notice(page), 'Tap again to end the game', 'the words after one tap');
+  };
+  // The sim never hears the single taps, and its pictures still match.
+  await scripted(page)([...toAGame, ['page', single], ['tick', 30], ['shot', 'after-a-single-tap'],
+    ['page', async () => {
+      // The second chance lasts two seconds; a tap after them asks again.
+      await page.waitForFunction(() => !document.getElementById('notice').classList.contains('shown'), null, { timeout: 4000 });
+      await single();
+      await page.waitForTimeout(2100);
+      await single();
+      await page.waitForTimeout(2100);
+      // Paused by its button, the game stays paused through one tap.
+      await page.locator('#pause').tap();
+      expectEqual(await shows(page), 'paused', 'the page after the pause button');
+      expectEqual(await page.locator('#pause').getAttribute('aria-pressed'), 'true', 'the pause button while paused');
+      await single();
+      expectEqual(await shows(page), 'paused', 'the paused page after one tap');
+      await page.waitForTimeout(2100);
+      await page.locator('#pause').tap();
+      expectEqual(await shows(page), 'playing', 'the page after the pause button again');
+    }],
+    ['tick', 20], ['shot', 'after-the-pause-button'], ['tap twice'], ['store', 'after two taps']]);
+  expectEqual(await shows(page), 'ended', 'the page after two taps');
+  expectEqual(await label(page), 'Wobblix has ended\nTap or press a key to play again', 'the words on a touch screen');
+  const taps = (await page.evaluate(() => window.wobblixTest.replay())).split('\n').filter((line) => line === 'tap');
+  expectEqual(taps.length, 1, 'the taps recorded');
+  await expectAccessible(page, 'the ended program on a phone');
+});
+
+await check('the sound button mutes and says so over the picture, in the desktop\'s words', async () => {
+  const phone = closesAfter(await browser.newContext(phoneScreen));
+  const page = await open(phone, 'muting phone');
+  await page.locator('#mute').tap();
+  expectEqual(await notice(page), 'Sound off', 'the words after the sound button');
+  expectEqual(await page.locator('#mute').getAttribute('aria-pressed'), 'true', 'the sound button when muted');
+  await page.keyboard.press('=');
+  expectEqual(await notice(page), 'Volume 100%', 'the words after =');
+  expectEqual(await page.locator('#mute').getAttribute('aria-pressed'), 'false', 'the sound button after a step');
+  const screen = await page.locator('#screen').boundingBox();
+  const words = await page.locator('#notice').boundingBox();
+  expect(words.y > screen.y && words.y + words.height < screen.y + screen.height, `the words are not on the picture: ${JSON.stringify([words, screen])}`);
+});
+
+await check('with no sound device the page says so once, and the volume words too', async () => {
+  const context = closesAfter(await browser.newContext());
+  await context.addInitScript(() => { delete window.AudioContext; });
+  const page = await open(context, 'silent tab');
+  expectEqual(await notice(page), 'No sound device \u2014 playing silently', 'the words at start');
+  await page.keyboard.press('-');
+  expectEqual(await notice(page), 'Volume 90%\n(no sound device)', 'the words after -');
+});
+
+await check('keys of one\'s own, from the browser\'s storage: they steer, the replay is the default keys\' very one, the pause words name them', async () => {
+  const replayOf = async (who, map, pageKeys) => {
+    const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+    // The replay says when the run began: the same moment for both.
+    await context.clock.setFixedTime(new Date('2026-05-04T03:02:01Z'));
+    const warnings = [];
+    if (map !== null) await context.addInitScript(([key, text]) => localStorage.setItem(key, text), ['wobblix/keys', map]);
+    const page = watch(await context.newPage(), who);
+    page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+    await page.goto(`${origin}/?test`);
+    await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+    await scripted(page, { pageKeys })([...toAGame, ['press', 'right'], ['tick', 30], ['shot', 'moved'],
+      ['press', 'left'], ['press', 'left'], ['tick', 40], ['shot', 'moved-back'], ['page', async () => {
+        await page.keyboard.press(pageKeys.pause);
+        expectEqual(await label(page), `Paused\n${pageKeys.pauseWord} to play on, Q to quit`, `${who}: the pause words`);
+        await page.keyboard.press(pageKeys.pause);
+      }], ['tick', 20]]);
+    await page.locator('#picture').click();
+    return { text: await page.evaluate(() => window.wobblixTest.replay()), warnings };
+  };
+  const usual = await replayOf('default keys', null, { ...keys, pause: 'Escape', pauseWord: 'Esc' });
+  const own = await replayOf('own keys', '[keys]\njump = Space\nleft = KeyJ\nright = KeyL\npause = KeyK\n',
+    { ...keys, left: 'j', right: 'l', pause: 'k', pauseWord: 'K' });
+  expectEqual(own.warnings.filter((w) => w.includes('line 2')).length, 1, `the bad line said: ${JSON.stringify(own.warnings)}`);
+  expect(usual.text.includes('\ndown 0x27\nup 0x27\n'), 'the replay holds no steering');
+  expect(own.text === usual.text, 'the replays differ');
+});
+
+await check('the list of keys changes a key by pressing it, refuses one key for two actions, and goes back to the usual keys', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'keys tab');
+  const keyOf = (action) => page.locator('#keys-list tr', { hasText: action }).locator('td').nth(1).innerText();
+  const change = async (action, key) => {
+    await page.getByRole('button', { name: `Change the key for ${action.toLowerCase()}` }).click();
+    await page.keyboard.press(key);
+  };
+  await page.locator('#keys-open').click();
+  expectEqual(await shows(page), 'paused', 'the game while the keys are listed');
+  expectEqual(await keyOf('Left'), 'Left', 'the usual key for left');
+  await expectAccessible(page, 'the list of keys');
+  await change('Left', 'j');
+  expectEqual(await keyOf('Left'), 'J', 'the key for left after J');
+  await change('Right', 'j');
+  expect((await page.locator('#keys-said').innerText()).startsWith('Not changed: '), `what was said: ${await page.locator('#keys-said').innerText()}`);
+  expectEqual(await keyOf('Right'), 'Right', 'the key for right after J again');
+  await change('Pause and play on', 'k');
+  expectEqual(await page.evaluate(() => localStorage.getItem('wobblix/keys')), 'left = KeyJ\npause = KeyK\n', 'the keys kept');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.wobblixTest.shows() === 'playing');
+  await page.keyboard.press('k');
+  expectEqual(await label(page), 'Paused\nK to play on, Q to quit', 'the pause words under the new keys');
+  await page.keyboard.press('k');
+  await page.locator('#keys-open').click();
+  await page.locator('#keys-usual').click();
+  expectEqual(await page.evaluate(() => localStorage.getItem('wobblix/keys')), null, 'the keys kept after the usual keys');
+  expectEqual(await keyOf('Pause'), 'Esc', 'the key for pause after the usual keys');
+});
+
+// --- Reaching the page ------------------------------------------------------------
+
+// What Tab visits from the top of the page, in order, each with the outline
+// it shows while it has the focus.
+async function tabOrder(page) {
+  // A click on the page's empty top corner starts the way from there.
+  await page.mouse.click(2, 2);
+  const visited = [];
+  for (let i = 0; i < 12; ++i) {
+    await page.keyboard.press('Tab');
+    const now = await page.evaluate(() => {
+      const e = document.activeElement;
+      if (!e || e === document.body) return null;
+      const style = getComputedStyle(e);
+      return { id: e.id, outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };
+    });
+    if (!now || (visited.length && now.id === visited[0].id)) break;
+    visited.push(now);
+  }
+  return visited;
+}
+
+await check('Tab visits the controls in the order they show, each with a visible focus; Enter works them', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'tabbing tab');
+  const order = await tabOrder(page);
+  expectEqual(order.map((e) => e.id), ['replays-open', 'keys-open', 'toggle'], 'the order on a desktop');
+  expect(order.every((e) => e.outline), `a focus without an outline: ${JSON.stringify(order)}`);
+  // The toggle by keyboard shows the touch buttons, which come next after
+  // the picture; Enter on one of them is its press and release.
+  await page.locator('#toggle').focus();
+  await page.keyboard.press('Enter');
+  expect(await page.locator('#buttons').isVisible(), 'Enter on the toggle showed no buttons');
+  expectEqual((await tabOrder(page)).map((e) => e.id), ['left', 'right', 'replays-open', 'keys-open', 'pause', 'mute', 'toggle'], 'the order with the touch buttons');
+  // Clicked, the toggle lets go of the focus: Space after it is the game's.
+  await page.locator('#toggle').click();
+  await page.locator('#toggle').click();
+  await scripted(page)([...toAGame.slice(0, toAGame.findIndex(([what]) => what === 'down')), ['tick', 10],
+    ['enter on', ['app3', '#right']], ['tick', 1], ['shot', 'theme-menu-by-enter-on-a-button']]);
+});
+
+await check('the picture\'s text alternative follows the screens', async () => {
+  const context = closesAfter(await browser.newContext());
+  const page = await open(context, 'describing tab');
+  const said = () => page.evaluate(() => document.getElementById('picture').getAttribute('aria-label'));
+  for (const [steps, words] of [
+    [[['tick', 1]], 'Wobblix: the opening picture'],
+    [[['tick', 10], ['press', 'space'], ['tick', 1]], 'Wobblix: the title, press any key'],
+    [[['tick', 10], ['press', 'space'], ['tick', 1]], 'Wobblix: the best scores'],
+    [[['tick', 10], ['press', 'space'], ['tick', 1]], 'Wobblix: which game today? Left, colour parade; right, surprise mix'],
+    [[['tick', 10], ['press', 'left'], ['tick', 1]], 'Wobblix: which party? Left, classic; right, Christmas'],
+    [[['tick', 13], ['press', 'left'], ['tick', 1]], 'Wobblix: a game in play'],
+  ]) {
+    for (const [what, arg] of steps) {
+      if (what === 'tick') await page.evaluate((n) => window.wobblixTest.tick(n), arg);
+      else await page.keyboard.press(keys[arg]);
+    }
+    expectEqual(await said(), words, `the text alternative on screen ${await page.evaluate(() => window.wobblixTest.screenState())}`);
+  }
+  await openWatch(context, 'described replay', '?test&replay=fixtures/none.wob', true)
+    .then(async (watching) => expectEqual(await watching.evaluate(() => picture.getAttribute('aria-label')), 'Wobblix: a replay of a run', 'while watching'));
+});
+
+// The page as the browser hides it, in another tab or a minimised window.
+const setSeen = (page, seen) => page.evaluate((state) => {
+  Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, seen ? 'visible' : 'hidden');
+
+await check('a page out of sight pauses, and stays paused when it is seen again', async () => {
+  const context = closesAfter(await browser.newContext());
+  const page = await open(context, 'hidden tab');
+  await page.evaluate(() => window.wobblixTest.tick(5));
+  await setSeen(page, false);
+  expectEqual(await shows(page), 'paused', 'the page out of sight');
+  await setSeen(page, true);
+  expectEqual(await shows(page), 'paused', 'the page seen again');
+  await page.keyboard.press('Escape');
+  expectEqual(await shows(page), 'playing', 'the page after Esc');
+  // Out of sight while paused or ended, nothing changes.
+  await page.locator('#picture').click();
+  await setSeen(page, false);
+  expectEqual(await shows(page), 'ended', 'an ended page out of sight');
+});
+
+// --- Installing, and playing offline -------------------------------------------------
+
+const workerScope = (page) => page.evaluate(() => navigator.serviceWorker.ready.then((registration) => registration.scope));
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+
+// The icons the page and its manifest name, each fetched and measured.
+async function iconsOf(page) {
+  return page.evaluate(async () => {
+    const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    const named = [...document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]')]
+      .map((link) => ({ href: link.href, sizes: link.sizes.value || null }))
+      .concat(manifest.icons.map((icon) => ({ href: new URL(icon.src, document.baseURI).href, sizes: icon.sizes })));
+    return Promise.all(named.map(async ({ href, sizes }) => {
+      const response = await fetch(href);
+      const image = await createImageBitmap(await response.blob());
+      return { href, sizes, type: response.headers.get('content-type'), size: `${image.width}x${image.height}` };
+    }));
+  });
+}
+
+// Chromium installs nothing from a private window, as every context but a
+// persistent one is.
+async function expectInstallable(url, where) {
+  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+  const context = closesAfter(await chromium.launchPersistentContext(profile, { executablePath: process.env.WOBBLIX_CHROMIUM }));
+  const page = watch(context.pages()[0] || await context.newPage(), where);
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.shows !== 'loading');
+  await workerScope(page);
+  const cdp = await context.newCDPSession(page);
+  const manifest = await cdp.send('Page.getAppManifest');
+  expectEqual(manifest.errors, [], `${where}: the manifest's errors`);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  expectEqual(installabilityErrors, [], `${where}: what keeps the page from installing`);
+  for (const icon of await iconsOf(page)) {
+    expectEqual(icon.type, 'image/png', `the type of ${icon.href}`);
+    if (icon.sizes) expectEqual(icon.size, icon.sizes, `the size of ${icon.href}`);
+  }
+}
+
+await check('the page installs as an app: a manifest, the game\'s icons and a worker', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'installing tab');
+  expectEqual(await workerScope(page), `${origin}/`, 'the worker\'s scope');
+  await expectInstallable(`${origin}/`, 'the installed page');
+  expect((await page.evaluate(() => document.querySelector('meta[name="description"]').content)).length > 20, 'no description');
+  const names = await cacheNames(page);
+  expect(names.length === 1 && /^wobblix-site \/ [0-9a-f]{16}$/.test(names[0]), `the caches: ${JSON.stringify(names)}`);
+});
+
+await check('after one visit the page reloads and plays with the network cut', async () => {
+  const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  const page = await open(context, 'offline tab');
+  await workerScope(page);
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+  expect(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'no worker served the page');
+  await scripted(page)(toAGame);
+  // A replay's address is the page too, though the replay itself is not kept.
+  await page.goto(`${origin}/?test&replay=fixtures/none.wob`);
+  await page.waitForFunction(() => document.body.dataset.shows === 'refused');
+  // The browser logs the replay's failed request itself.
+  for (let at; (at = problems.findIndex((p) => p.startsWith('offline tab:') && p.includes('ERR_INTERNET_DISCONNECTED'))) >= 0;)
+    problems.splice(at, 1);
+});
+
+await check('a new build replaces the cached files, and the best scores and replays stay', async () => {
+  // The build's own step lists the later site for its worker.
+  const later = path.join(work, 'later-site');
+  fs.cpSync(site, later, { recursive: true });
+  const page0 = fs.readFileSync(path.join(later, 'index.html'), 'utf8');
+  fs.writeFileSync(path.join(later, 'index.html'), page0.replace('<title>', '<meta name="wobblix-build" content="later">\n<title>'));
+  const source = fileURLToPath(new URL('../../platform/web/', import.meta.url));
+  execFileSync('cmake', [`-DSITE=${later}`, `-DTEMPLATE=${path.join(source, 'service-worker.js')}`,
+    `-DOUTPUT=${path.join(later, 'service-worker.js')}`, '-P', path.join(source, 'site_worker.cmake')]);
+  const context = closesAfter(await browser.newContext());
+  const page = await open(context, 'updating tab');
+  await workerScope(page);
+  const [before] = await cacheNames(page);
+  await page.evaluate(() => window.wobblixTest.tick(40));
+  await page.locator('#picture').click();
+  await waitUntil(page, () => window.wobblixTest.storedReplays().then((all) => all.length === 1));
+  await page.evaluate((key) => localStorage.setItem(key, 'ab'.repeat(199)), kScoreKey);
+  const replays = await storedReplays(page);
+  try {
+    served = later;
+    await page.reload();
+    await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() !== 'loading');
+    await waitUntil(page, (old) => caches.keys().then((names) => names.length === 1 && names[0] !== old), before);
+    await page.reload();
+    await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() !== 'loading');
+    expectEqual(await page.evaluate(() => document.querySelector('meta[name="wobblix-build"]')?.content), 'later', 'the page after the update');
+    expectEqual(await stored(page), 'ab'.repeat(199), 'the best scores');
+    const now = await storedReplays(page);
+    expect(replays.every((r) => now.some((n) => n.id === r.id && n.text === r.text)), 'a replay went with the old build');
+  } finally {
+    served = site;
+  }
 });
 
 // --- Recording and watching ---------------------------------------------------------
@@ -432,9 +768,15 @@ async function expectAccessible(frame, what) {
   });
   const bad = found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
   expect(bad.length === 0, `${what}: axe-core finds ${JSON.stringify(bad)}`);
+  // Every control shown is at least a finger's size, 48 x 48 CSS px; a link
+  // inside a sentence is read, not aimed at.
+  const small = await frame.evaluate(() => [...document.querySelectorAll('button, a[href], input, select, [tabindex]')]
+    .filter((e) => e.checkVisibility() && !e.closest('#post-result'))
+    .map((e) => ({ what: e.id || e.textContent.trim() || e.getAttribute('aria-label'), box: e.getBoundingClientRect() }))
+    .filter(({ box }) => box.width < 48 || box.height < 48)
+    .map(({ what, box }) => `${what} ${box.width}x${box.height}`));
+  expect(small.length === 0, `${what}: controls smaller than 48 x 48: ${small.join(', ')}`);
 }
-
-const storedReplays = (page) => page.evaluate(() => window.wobblixTest.storedReplays());
 
 let recorded = '';
 let recordedBest = '';
@@ -450,7 +792,7 @@ await check('a game played by keys is recorded as the desktop records it, kept i
   await page.locator('#picture').click();
   expectEqual(await shows(page), 'ended', 'the page after the tap');
   recorded = await page.evaluate(() => window.wobblixTest.replay());
-  await page.waitForFunction((text) => window.wobblixTest.storedReplays().then((all) => all.some((r) => r.text === text)), recorded);
+  await waitUntil(page, (text) => window.wobblixTest.storedReplays().then((all) => all.some((r) => r.text === text)), recorded);
   const lines = recorded.split('\n');
   expectEqual(lines[0], '# Wobblix replay, format 1', 'the first line');
   expectEqual(lines[3], `# new best score: ${recordedBest}`, 'the best-score field');
@@ -487,7 +829,7 @@ await check('the page keeps the last runs and every run with a new best', async 
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.wobblixTest.shows() === 'playing');
   }
-  await page.waitForFunction((n) => window.wobblixTest.storedReplays().then((all) => all.length === n + 1), kept);
+  await waitUntil(page, (n) => window.wobblixTest.storedReplays().then((all) => all.length === n + 1), kept);
   const ids = (await storedReplays(page)).map((r) => r.id).sort();
   expect(ids.includes('2000-01-01T00:00:03.000Z-0000'), 'the run with a new best went');
   expectEqual(ids.filter((id) => id.startsWith('2000')).length, kept - 3 + 1, 'the old runs kept');
@@ -501,7 +843,7 @@ await check('the list of kept runs pauses the game, and watches or downloads eac
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.wobblixTest.shows() === 'playing');
   await page.evaluate(() => window.wobblixTest.tick(12));
-  await page.waitForFunction(() => window.wobblixTest.storedReplays().then((all) => all.length === 2));
+  await waitUntil(page, () => window.wobblixTest.storedReplays().then((all) => all.length === 2));
   await page.locator('#replays-open').click();
   await page.locator('#replays-list tr').first().waitFor();
   expectEqual(await shows(page), 'paused', 'the game while the list is open');
@@ -597,6 +939,25 @@ if (boardProgram) {
     await frame.evaluate(() => window.wobblixWatch.pause());
     for (const tick of [400, Number(endTick), 120])
       await expectShotAt(frame, posted, await frame.evaluate((n) => window.wobblixWatch.seek(n), tick), 'board');
+  });
+}
+
+if (boardProgram) {
+  await check('a board serves the manifest and the worker as they need, and its game installs and plays offline', async () => {
+    const board = closesAfter(await startBoard());
+    for (const [file, type] of [['manifest.webmanifest', 'application/manifest+json'], ['service-worker.js', 'text/javascript'], ['icons/icon-256.png', 'image/png']]) {
+      const response = await fetch(`${board.origin}/play/${file}`);
+      expect(response.ok && response.headers.get('content-type').startsWith(type), `/play/${file}: ${response.status} ${response.headers.get('content-type')}`);
+    }
+    const context = closesAfter(await browser.newContext());
+    const page = watch(await context.newPage(), 'board\'s offline tab');
+    await page.goto(`${board.origin}/play/?test`);
+    expectEqual(await workerScope(page), `${board.origin}/play/`, 'the worker\'s scope');
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.wobblixTest && window.wobblixTest.shows() === 'playing');
+    await context.setOffline(false);
+    await expectInstallable(`${board.origin}/play/`, 'the board\'s game');
   });
 }
 

@@ -83,6 +83,7 @@ TEST(PageKeys, RoutesEachKeyDown)
         {"Cmd+R", down(U'r', "KeyR", Meta), false, G::Browser, 0, H::None},
         {"F11", down(0, "F11"), false, G::Browser, 0, H::None},
         {"F12", down(0, "F12"), false, G::Browser, 0, H::None},
+        {"Tab, which moves the focus", down(0, "Tab"), false, G::Browser, 0, H::None},
         {"a dead key", down(0, "Quote"), false, G::Browser, 0, H::None},
         {"a symbol without a code", down(U'\u00F6', "Semicolon"), false, G::Browser, 0, H::None},
         {"a code the table lacks", down(0, "Lang1"), false, G::Browser, 0, H::None},
