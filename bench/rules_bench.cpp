@@ -107,10 +107,12 @@ void BM_RulesOfOneFrame(benchmark::State& state)
 BENCHMARK(BM_RulesOfOneFrame);
 
 // The frame's every step with the drawing's pixels left out, as a replay is
-// checked: on the crowded well (1) and on an empty one (0).
+// checked: on the crowded well (1) and on an empty one (0), in the Christmas
+// game.
 void BM_PlayingFrameWithoutPixels(benchmark::State& state)
 {
     prepare();
+    game.christmas = 1;
     if (state.range(0) == 0)
         for (CellCode& cell : denseField)
             cell = kEmpty;
