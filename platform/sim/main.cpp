@@ -306,9 +306,10 @@ const Host kSimHost = {
 
 // --- [SECTION] Arguments -----------------------------------------------------
 
-// How a script file, up to its first bad line, looks at the pictures.
-// Only a regular file is read twice; anything else might not be there again,
-// and is drawn in full.
+// How a script, up to its first bad line, looks at the pictures. Only a
+// regular file is read twice (by its name, or standard input through a
+// second opening of it); anything else might not be there again, and is
+// drawn in full.
 //
 // Frames are drawn in full up to the last line that looks at the buffer or
 // the window and not at all after it. That is the simplest rule that gives
@@ -319,14 +320,8 @@ struct PictureLooks {
     long lastLook = kLookedAtToTheEnd;
 };
 
-PictureLooks picturesLookedAt(const std::string& path)
+PictureLooks picturesLookedAt(std::istream& in)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    std::ifstream in(path);
-    if (!in)
-        return {};
     ScriptReader reader(in);
     Command command;
     PictureLooks looks{.windowSeen = false, .lastLook = 0};
@@ -355,6 +350,30 @@ PictureLooks picturesLookedAt(const std::string& path)
     if (gifOpen)
         looks.lastLook = kLookedAtToTheEnd;
     return looks;
+}
+
+PictureLooks picturesLookedAt(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    std::ifstream in(path);
+    if (!in)
+        return {};
+    return picturesLookedAt(in);
+}
+
+// From where the sim will start reading it.
+PictureLooks picturesLookedAtOnInput()
+{
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    std::ifstream in("/proc/self/fd/0");
+    if (at < 0 || !in || !in.seekg(at))
+        return {};
+    return picturesLookedAt(in);
 }
 
 // --gif's range: the ticks to record, a whole number of seconds to end at
@@ -638,11 +657,11 @@ int main(int argc, char** argv)
         if (!file)
             cannotOpen("script", scriptPath);
         script = &file;
-        if (gifPath.empty()) {
-            const PictureLooks looks = picturesLookedAt(scriptPath);
-            sim.windowSeen = looks.windowSeen;
-            sim.lastLook = looks.lastLook;
-        }
+    }
+    if (gifPath.empty()) {
+        const PictureLooks looks = script == &file ? picturesLookedAt(scriptPath) : picturesLookedAtOnInput();
+        sim.windowSeen = looks.windowSeen;
+        sim.lastLook = looks.lastLook;
     }
     // A GIF is made of someone's recorded run, which may only replay; a
     // script of one's own runs as it is read.

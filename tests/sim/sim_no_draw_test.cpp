@@ -74,11 +74,15 @@ std::vector<std::string> randomScript(uint32_t seed, uint64_t ticks)
 }
 
 
-// A script file, as only a file is read through before it runs.
-ProcessResult runScript(const TempDir& dir, const std::string& name, const std::vector<std::string>& lines)
+// A script file, as only a file is read through before it runs: by its
+// name, or as standard input.
+ProcessResult runScript(const TempDir& dir, const std::string& name, const std::vector<std::string>& lines,
+                        bool asInput = false)
 {
     const std::string script = (dir / (name + ".sim")).string();
     writeFileBytes(script, textOf(lines));
+    if (asInput)
+        return runProcess({"/bin/sh", "-c", "exec \"$0\" < \"$1\"", WOBBLIX_SIM, script});
     return runProcess({WOBBLIX_SIM, script});
 }
 
@@ -137,9 +141,12 @@ TEST(SimNoDraw, ChangesNoStateByteNoSoundAndNoPictureTakenBeforeIt)
         const ProcessResult on = runScript(dir, "halfway-then-on", halfwayThenOn);
         const std::string shotDrawn = readFileBytes(dir / "half.png"), rawDrawn = readFileBytes(dir / "half.raw");
         expectSameRun(drawn, on, name + ", drawn to the end with looks halfway");
-        expectSameRun(drawn, runScript(dir, "halfway", halfway), name + ", drawn up to halfway");
-        EXPECT_TRUE(readFileBytes(dir / "half.raw") == rawDrawn) << name << ": the buffer halfway differs";
-        EXPECT_TRUE(readFileBytes(dir / "half.png") == shotDrawn) << name << ": the window halfway differs";
+        for (const bool asInput : {false, true}) {
+            const std::string how = asInput ? " from standard input" : "";
+            expectSameRun(drawn, runScript(dir, "halfway", halfway, asInput), name + ", drawn up to halfway" + how);
+            EXPECT_TRUE(readFileBytes(dir / "half.raw") == rawDrawn) << name << ": the buffer halfway differs" << how;
+            EXPECT_TRUE(readFileBytes(dir / "half.png") == shotDrawn) << name << ": the window halfway differs" << how;
+        }
     }
 }
 
