@@ -56,7 +56,7 @@ struct PageState {
 
 // The player's keys as the page keeps them: the text of a `[keys]` section
 // (key_map.h), with keys named by KeyboardEvent.code. Bad lines are left out
-// and described in `complaints`. F5 and the chords with Ctrl or the logo key
+// and described in `complaints`. F5, Tab and the chords with Ctrl or the logo key
 // stay the browser's whatever the map says.
 void setPageKeys(PageState& page, std::string_view text, std::vector<KeyMapComplaint>& complaints);
 
