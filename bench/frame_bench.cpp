@@ -65,6 +65,20 @@ void BM_PlayingFrameFullWellWithSnow(benchmark::State& state)
 }
 BENCHMARK(BM_PlayingFrameFullWellWithSnow);
 
+// The same with every creature wearing its colour-blind mark.
+void BM_PlayingFrameFullWellWithSnowAndMarks(benchmark::State& state)
+{
+    const GameState start = crowdedGame();
+    showMarks(true);
+    for (auto _ : state) {
+        game = start;
+        runGameFrame();
+        benchmark::ClobberMemory();
+    }
+    showMarks(false);
+}
+BENCHMARK(BM_PlayingFrameFullWellWithSnowAndMarks);
+
 // The frame as a multiple of the copy, both timed in turns within the same
 // run, so that what the machine is doing meanwhile weighs on both alike.
 // `ratio` is the figure to go by; the argument picks the set of blit loops.

@@ -31,6 +31,7 @@
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/sound_output.h"
 #include "platform/sdl/tick_timer.h"
+#include "render/frame.h"
 #include "seam/host.h"
 #include "shell/app.h"
 
@@ -334,6 +335,7 @@ int main(int argc, char** argv)
     if (const char* file = SDL_getenv("WOBBLIX_TICK_LIMIT_FILE"))
         d.tickLimitFile = file;
     d.controls.begin(SettingsFile(SettingsFile::defaultPath()), options);
+    showMarks(d.controls.settings().marks);
     d.store = ScoreStore(ScoreStore::defaultPath());
     loadProgramDefaults();
     installHost(&kDesktopHost);

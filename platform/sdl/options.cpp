@@ -12,7 +12,7 @@ constexpr const char* kProgram = "wobblix";
 const char kUsage[] =
     "usage: wobblix [--fullscreen | --window] [--scale N] [--volume 0..100] [--mute]\n"
     "               [--pause-on-focus-loss] [--renderer NAME] [--no-record]\n"
-    "               [--replay FILE [--speed N]] [--help] [--version]\n"
+    "               [--marks] [--replay FILE [--speed N]] [--help] [--version]\n"
     "       wobblix --post FILE [--name NAME] [--board URL]\n";
 
 const char kHelp[] =
@@ -27,6 +27,8 @@ const char kHelp[] =
     "  --volume N              sound volume in per cent, 0 to 100 (default 100)\n"
     "  --mute                  start with the sound off\n"
     "  --pause-on-focus-loss   pause when the window loses the keyboard focus\n"
+    "  --marks                 a mark on every creature in play, one shape to each\n"
+    "                          colour, for players who tell colours apart poorly\n"
     "  --renderer NAME         how to draw: surface (the default: the game scales\n"
     "                          the picture itself) or an SDL render driver, such\n"
     "                          as software or opengl\n"
@@ -88,6 +90,7 @@ enum LongOnly : int {
     kVolume,
     kMute,
     kPauseOnFocusLoss,
+    kMarks,
     kRenderer,
     kNoRecord,
     kReplay,
@@ -105,6 +108,7 @@ const option kLongOptions[] = {
     {"volume", required_argument, nullptr, kVolume},
     {"mute", no_argument, nullptr, kMute},
     {"pause-on-focus-loss", no_argument, nullptr, kPauseOnFocusLoss},
+    {"marks", no_argument, nullptr, kMarks},
     {"renderer", required_argument, nullptr, kRenderer},
     {"no-record", no_argument, nullptr, kNoRecord},
     {"replay", required_argument, nullptr, kReplay},
@@ -211,6 +215,9 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out)
             break;
         case kPauseOnFocusLoss:
             options.pauseOnFocusLoss = true;
+            break;
+        case kMarks:
+            options.marks = true;
             break;
         case kRenderer:
             if (!*optarg)

@@ -15,6 +15,7 @@ struct Options {
     std::optional<int> volume;             // --volume 0..100
     std::optional<bool> mute;              // --mute
     std::optional<bool> pauseOnFocusLoss;  // --pause-on-focus-loss
+    std::optional<bool> marks;             // --marks
     std::optional<std::string> renderer;   // --renderer NAME
 
     bool record = true;                    // --no-record turns it off

@@ -90,6 +90,8 @@ void PlayerControls::begin(SettingsFile file, const Options& options)
         run_.mute = *options.mute;
     if (options.pauseOnFocusLoss)
         run_.pauseOnFocusLoss = *options.pauseOnFocusLoss;
+    if (options.marks)
+        run_.marks = *options.marks;
     // A replay being watched pauses by its own keys only, and a viewer's
     // choices last for the viewing: a game running beside it keeps its own.
     watching_ = !options.replayPath.empty();

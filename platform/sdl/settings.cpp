@@ -22,7 +22,7 @@ constexpr size_t kReadLimit = 1024 * 1024;
 // at the most, not a line for each of its lines.
 constexpr int kMostComplaints = 20;
 
-enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss, kConfirmTap };
+enum Key : int { kFullScreen, kScale, kVolume, kMute, kPauseOnFocusLoss, kConfirmTap, kMarks };
 
 struct KeyInfo {
     const char* name;
@@ -36,6 +36,7 @@ const KeyInfo kKeys[SettingsFile::kKeyCount] = {
     {"mute", "Whether the sound is off: true or false (M while playing)."},
     {"pause-on-focus-loss", "Pause when the window loses the keyboard focus: true or false."},
     {"confirm-tap", "A click on the picture ends a game only when a second follows: true or false."},
+    {"marks", "A mark on every creature in play, one shape to each colour: on or off."},
 };
 
 std::string trim(std::string_view s)
@@ -84,6 +85,8 @@ std::string valueText(const Settings& s, int key)
         return s.mute ? "true" : "false";
     case kPauseOnFocusLoss:
         return s.pauseOnFocusLoss ? "true" : "false";
+    case kMarks:
+        return s.marks ? "on" : "off";
     default:
         return s.confirmTap ? "true" : "false";
     }
@@ -234,10 +237,14 @@ int takeValue(void* user, const char* section, const char* name, const char* raw
     case kConfirmTap:
         ok = parseBool(value, s.confirmTap);
         break;
+    case kMarks:
+        ok = parseBool(value, s.marks);
+        break;
     }
     if (!ok) {
         const char* wanted = index == kScale    ? "a whole number from 1 to 16, or auto"
                              : index == kVolume ? "a whole number from 0 to 100"
+                             : index == kMarks  ? "on or off"
                                                 : "true or false";
         r.complain(key + " is " + wanted + ", not '" + shown(value) + "'");
     }

@@ -19,6 +19,7 @@ struct Settings {
     bool pauseOnFocusLoss = false;
     // A click on the picture during a game asks for a second one first.
     bool confirmTap = false;
+    bool marks = false;  // colour-blind marks on the creatures
     // The `[keys]` section: read only, never written back.
     KeyMap keys{};
 
@@ -64,7 +65,7 @@ public:
 
     static std::string defaultPath();
 
-    static constexpr size_t kKeyCount = 6;
+    static constexpr size_t kKeyCount = 7;
 
 private:
     std::string path_;

@@ -518,8 +518,8 @@ void printHelp()
 {
     std::printf(
         "Usage: wobblix-sim [--score-file PATH] [--marks] [SCRIPT]\n"
-        "       wobblix-sim [--score-file PATH] [--marks] --gif OUT.gif [--from TICK] [--to TICK] [REPLAY]\n"
-        "       wobblix-sim [--score-file PATH] [--marks] --gif OUT.gif --last SECONDS [REPLAY]\n"
+        "       wobblix-sim [--score-file PATH] --gif OUT.gif [--from TICK] [--to TICK] [REPLAY]\n"
+        "       wobblix-sim [--score-file PATH] --gif OUT.gif --last SECONDS [REPLAY]\n"
         "       wobblix-sim --replay REPLAY\n"
         "       wobblix-sim --export-assets DIR [--marks]\n"
         "       wobblix-sim --help | --version\n\n"
@@ -537,8 +537,8 @@ void printHelp()
         "msg, down, up, tap, close, destroy and check, and at most 1000000 ticks.\n\n"
         "--score-file PATH  the best-scores file read at start-up and written on saves\n"
         "                   (without it nothing is read or written)\n"
-        "--marks            every creature in play wears the mark of its colour; it\n"
-        "                   changes the pictures only, never the game\n"
+        "--marks            every creature in play wears the mark of its colour, in\n"
+        "                   shots, buffers and GIFs (--gif too); never in the game\n"
         "--gif OUT.gif      the whole replay as an animated GIF, or with\n"
         "  --from TICK      its frames from tick TICK on (a tick as 'check ticks' counts)\n"
         "  --to TICK        its frames up to tick TICK, that one included\n"

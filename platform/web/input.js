@@ -9,6 +9,7 @@ Module.input = (() => {
 
   const kButtonsKey = 'wobblix/touch-buttons';
   const kKeysKey = 'wobblix/keys';
+  const kMarksKey = 'wobblix/marks';
   const Answer = { leftToBrowser: 0, taken: 1, takenNewRun: 2 };
   const Msg = { size: 0x0005, setFocus: 0x0007, killFocus: 0x0008, pointerMove: 0x0200, stylusUp: 0x0202, wheel: 0x020a };
 
@@ -19,6 +20,7 @@ Module.input = (() => {
   const veil = document.getElementById('veil');
   const toggle = document.getElementById('toggle');
   const keysDialog = document.getElementById('keys');
+  const marks = document.getElementById('marks');
 
   const shows = () => Module.page.shows();
   const sound = Module.sound;
@@ -145,6 +147,31 @@ Module.input = (() => {
         sound.unlock();
         _wobblixHostButton(which);
       });
+    });
+  }
+
+  // The colour-blind marks: off until the player turns them on, and then
+  // remembered. They change the picture only, so a run plays the same.
+  function setupMarks() {
+    let stored = null;
+    try {
+      stored = localStorage.getItem(kMarksKey);
+    } catch (e) {
+      stored = null;
+    }
+    const apply = (on) => {
+      _wobblixSetMarks(on ? 1 : 0);
+      marks.setAttribute('aria-pressed', on ? 'true' : 'false');
+    };
+    apply(stored === 'on');
+    marks.addEventListener('click', () => {
+      const on = marks.getAttribute('aria-pressed') !== 'true';
+      apply(on);
+      try {
+        localStorage.setItem(kMarksKey, on ? 'on' : 'off');
+      } catch (e) {
+        // The choice lasts for this visit only.
+      }
     });
   }
 
@@ -300,6 +327,7 @@ Module.input = (() => {
       usages = keyUsages();
       setupKeys();
       setupButtons();
+      setupMarks();
       listen();
     },
   };

@@ -27,6 +27,7 @@
 #include "platform/web/page.h"
 #include "platform/web/page_output.h"
 #include "render/assets.h"
+#include "render/frame.h"
 #include "seam/host.h"
 #include "shell/app.h"
 
@@ -359,6 +360,12 @@ EMSCRIPTEN_KEEPALIVE int wobblixKey(int down, int repeat, uint32_t typed, uint32
         return Taken;
     }
     return Taken;
+}
+
+// The colour-blind marks on and off; from the next frame drawn.
+EMSCRIPTEN_KEEPALIVE void wobblixSetMarks(int on)
+{
+    showMarks(on != 0);
 }
 
 // The page's own pause, for a dialog over the game.

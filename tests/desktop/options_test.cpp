@@ -24,7 +24,7 @@ TEST(Options, NothingGivenLeavesEverySettingToTheFile)
     const ParseResult result = parse({}, options);
     EXPECT_EQ(result.outcome, ParseResult::Outcome::Run);
     EXPECT_FALSE(options.fullScreen || options.scale || options.volume || options.mute ||
-                 options.pauseOnFocusLoss || options.renderer);
+                 options.pauseOnFocusLoss || options.marks || options.renderer);
     EXPECT_TRUE(options.record);
     EXPECT_TRUE(options.replayPath.empty());
     EXPECT_EQ(options.replaySpeed, 1);
@@ -49,6 +49,7 @@ TEST(Options, EachOptionSetsItsField)
         {{"--volume", "007"}, [](const Options& o) { EXPECT_EQ(o.volume, 7); }},
         {{"--mute"}, [](const Options& o) { EXPECT_EQ(o.mute, true); }},
         {{"--pause-on-focus-loss"}, [](const Options& o) { EXPECT_EQ(o.pauseOnFocusLoss, true); }},
+        {{"--marks"}, [](const Options& o) { EXPECT_EQ(o.marks, true); }},
         {{"--renderer", "software"}, [](const Options& o) { EXPECT_EQ(o.renderer, "software"); }},
         {{"--no-record"}, [](const Options& o) { EXPECT_FALSE(o.record); }},
         {{"--replay", "run.rec"},
@@ -163,7 +164,7 @@ TEST(Options, HelpAndVersionPrintToStandardOutputAndExit0)
 TEST(Options, TheHelpAndTheManualNameEveryOptionAndHostKey)
 {
     const char* options[] = {"--fullscreen", "--window", "--scale", "--volume", "--mute",
-                             "--pause-on-focus-loss", "--renderer", "--no-record", "--replay", "--speed",
+                             "--pause-on-focus-loss", "--marks", "--renderer", "--no-record", "--replay", "--speed",
                              "--post", "--name", "--board", "--help", "--version"};
     for (const char* option : options) {
         Options parsed;

@@ -70,10 +70,11 @@ TEST_F(PlayerControlsTest, TheCommandLineHoldsForTheRunAndIsNotWritten)
     options.mute = true;
     options.fullScreen = true;
     options.pauseOnFocusLoss = true;
+    options.marks = true;
     PlayerControls controls;
     controls.begin(SettingsFile(path_), options);
-    EXPECT_EQ(controls.settings(),
-              (Settings{.fullScreen = true, .scale = 2, .volume = 80, .mute = true, .pauseOnFocusLoss = true}));
+    EXPECT_EQ(controls.settings(), (Settings{.fullScreen = true, .scale = 2, .volume = 80, .mute = true,
+                                             .pauseOnFocusLoss = true, .marks = true}));
     EXPECT_EQ(controls.mixVolume(), 0) << "muted";
     controls.end(2);
     EXPECT_EQ(read(), "volume = 30\nscale = 2\n");

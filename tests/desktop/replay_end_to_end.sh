@@ -4,9 +4,10 @@
 # tap) is recorded; the recording runs through the sim with its checks and
 # ends with the very bytes of the best-scores file; watched again in the
 # window it ends on the sim's last picture, with sound, touching neither the
-# best scores nor the replays. Also: a bad replay is refused in the sim's
-# words, a killed run leaves a valid script, and a replay folder that
-# cannot be made costs one line.
+# best scores nor the replays; with marks on in the settings, one cut short
+# in its game ends on the sim's picture with marks. Also: a bad replay is
+# refused in the sim's words, a killed run leaves a valid script, and a
+# replay folder that cannot be made costs one line.
 #
 # usage: replay_end_to_end.sh WOBBLIX WOBBLIX_SIM X11_PROBE
 # Exits 77 (skipped) only when no X server can be started here.
@@ -140,6 +141,39 @@ wait_for_pid "$closed_pid" 10
 window=$other_window
 "$probe" close "$window"
 wait_for_pid "$other_pid" 10
+
+note "with marks = on in the settings, a replay cut short in its game ends on the sim's --marks picture"
+cut=$(grep -n '^down 0x25$' "$replay" | sed -n 6p | cut -d: -f1)
+[ -n "$cut" ] || fail "the replay steers left fewer than six times"
+head -n "$cut" "$replay" >"$work/half.wob"
+{ cat "$work/half.wob"; echo "shot $work/half.png"; } | "$sim" - || fail "the sim could not take the plain picture"
+{ cat "$work/half.wob"; echo "shot $work/half-marks.png"; } | "$sim" --marks - ||
+  fail "the sim could not take the picture with marks"
+[ "$(compare -metric AE "$work/half.png" "$work/half-marks.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
+  fail "the sim's picture with marks shows none"
+convert "$work/half-marks.png" -sample "$((scale * 100))%" "$work/half-marks-x$scale.png"
+mkdir -p "$work/marks-config/wobblix"
+echo "marks = on" >"$work/marks-config/wobblix/settings.ini"
+XDG_CONFIG_HOME=$work/marks-config "$game" --replay "$work/half.wob" --speed 16 2>"$work/marks.err" &
+marks_pid=$!
+pids+=("$marks_pid")
+find_window "Wobblix V3\\.1 - replay" "$marks_pid"
+for _ in $(seq 600); do
+  [ "$(title)" = "Wobblix V3.1 - replay over" ] && break
+  kill -0 "$marks_pid" 2>/dev/null || fail "watching with marks ended by itself: $(cat "$work/marks.err")"
+  sleep 0.1
+done
+# Once the label that says the replay is over has gone.
+for _ in $(seq 100); do
+  shot "$work/now.png"
+  differ=$(compare -metric AE "$work/now.png" "$work/half-marks-x$scale.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$differ" = 0 ] && break
+  sleep 0.1
+done
+[ "$differ" = 0 ] || fail "the replay with marks ended on another picture than the sim's ($differ pixels differ)"
+press q
+wait_for_pid "$marks_pid" 10
+[ "$code" -eq 0 ] || fail "watching with marks ended with $code: $(cat "$work/marks.err")"
 
 note "a replay that is not a script is refused before any window, in the sim's words"
 { head -5 "$replay"; echo "tick 10"; echo "down lefty"; } >"$work/bad.wob"

@@ -73,6 +73,8 @@ TEST_F(SettingsFileTest, ReadsEveryKeyAroundCommentsAndBlankLines)
         // The last line that sets a key wins.
         {"volume = 10\nvolume = 20\n", Settings{.volume = 20}},
         {"scale = 16\nscale: 1\n", Settings{.scale = 1}},
+        {"marks = on\n", Settings{.marks = true}},
+        {"marks = off\nmarks = true\n", Settings{.marks = true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -103,6 +105,7 @@ TEST_F(SettingsFileTest, ABadLineIsReportedOnOneLineAndIgnored)
         {"mute = maybe", "mute is true or false, not 'maybe'"},
         {"fullscreen = 2", "fullscreen is true or false, not '2'"},
         {"pause-on-focus-loss = sometimes", "pause-on-focus-loss is true or false, not 'sometimes'"},
+        {"marks = shapes", "marks is on or off, not 'shapes'"},
         {"volume = 1234567890123456789012345", "volume is a whole number from 0 to 100, not '1234567890123456789012345'"},
         // What the file says reaches the terminal escaped, and cut short.
         {"colour\x1b[2J = red", "unknown setting 'colour\\x1b[2J'"},
@@ -335,7 +338,8 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndLeftAsItIs)
 
 TEST_F(SettingsFileTest, ANewFileIsWrittenWithCommentsAndReadsBackTheSame)
 {
-    const Settings wanted{.fullScreen = true, .scale = 4, .volume = 70, .mute = true, .pauseOnFocusLoss = true};
+    const Settings wanted{.fullScreen = true, .scale = 4, .volume = 70, .mute = true, .pauseOnFocusLoss = true,
+                          .marks = true};
     SettingsFile file(path_);
     std::vector<std::string> complaints;
     file.load(complaints);
@@ -345,7 +349,7 @@ TEST_F(SettingsFileTest, ANewFileIsWrittenWithCommentsAndReadsBackTheSame)
     EXPECT_TRUE(complaints.empty());
     const std::string text = read();
     for (const char* line : {"fullscreen = true\n", "scale = 4\n", "volume = 70\n", "mute = true\n",
-                             "pause-on-focus-loss = true\n"})
+                             "pause-on-focus-loss = true\n", "marks = on\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text[0], '#');
     // The folder is made private, as the file is.

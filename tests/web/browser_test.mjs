@@ -118,10 +118,11 @@ let serial = 0;
 // window, pixel for pixel), `store` (the saved block and the screen) and
 // `sounds` (the sounds asked for since the last `sounds`).
 // pageKeys: the keys the page is given for the sim's names, when they are
-// not the usual ones.
-function scripted(page, { scoreBytes, pageKeys = keys } = {}) {
+// not the usual ones. With `marks` (play.marks may change between plays) the
+// sim draws the marks.
+function scripted(page, { scoreBytes, pageKeys = keys, marks = false } = {}) {
   const done = [];
-  return async function play(steps) {
+  const play = async function (steps) {
     const tag = `run${++serial}`;
     const all = [...done, ...steps];
     const lines = [];
@@ -142,6 +143,7 @@ function scripted(page, { scoreBytes, pageKeys = keys } = {}) {
       fs.writeFileSync(file, scoreBytes);
       args.push('--score-file', file);
     }
+    if (play.marks) args.push('--marks');
     const run = spawnSync(sim, args, { input: lines.join('\n') + '\n', encoding: 'utf8' });
     expect(run.status === 0, `the sim failed: ${run.stderr}`);
 
@@ -216,6 +218,8 @@ function scripted(page, { scoreBytes, pageKeys = keys } = {}) {
     }
     done.push(...steps);
   };
+  play.marks = marks;
+  return play;
 }
 
 // Through every picture screen and both menus into a classic game.
@@ -360,6 +364,30 @@ await check('leaving the page during a game saves it the way a tap does', async 
   const left = (await page.evaluate(() => window.wobblixTest.storedReplays())).find((r) => /\ncheck messages \d+\n$/.test(r.text));
   const proof = spawnSync(sim, [], { input: left.text, encoding: 'utf8' });
   expect(proof.status === 0, `the sim refused the replay of the run left: ${proof.stderr}`);
+});
+
+await check('the marks toggle: on, the canvas is the sim\'s --marks shot, and stays on; off, the plain one', async () => {
+  const own = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
+  let page = await open(own, 'marks tab');
+  const toggle = () => page.locator('#marks');
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'false', 'the toggle at first');
+  expectEqual(await toggle().evaluate((b) => [b.offsetWidth >= 48, b.offsetHeight >= 48]), [true, true], 'a 48 x 48 target');
+  await toggle().click();
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'true', 'the toggle after a click');
+  const [ink, paper] = await toggle().evaluate((b) => [getComputedStyle(b).color, getComputedStyle(b).backgroundColor]);
+  expect(ink !== paper, `the pressed toggle under the pointer is ${ink} on ${paper}`);
+  // The choice outlasts the page.
+  await page.close();
+  page = await open(own, 'marks tab again');
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'true', 'the toggle on the next visit');
+  const play = scripted(page, { marks: true });
+  await play([...toAGame, ['tick', 400], ['shot', 'well-with-marks']]);
+  await toggle().click();
+  expectEqual(await toggle().getAttribute('aria-pressed'), 'false', 'the toggle after a second click');
+  // NEXT is outside the well, which most ticks copy alone: 16 ticks bring a whole frame.
+  play.marks = false;
+  await play([['tick', 20], ['shot', 'well-without-marks']]);
+  await page.close();
 });
 
 await check('a short stored value reads as a short file, 0xFF past its end', async () => {
@@ -562,14 +590,14 @@ await check('Tab visits the controls in the order they show, each with a visible
   const context = closesAfter(await browser.newContext({ viewport: { width: 1024, height: 768 } }));
   const page = await open(context, 'tabbing tab');
   const order = await tabOrder(page);
-  expectEqual(order.map((e) => e.id), ['replays-open', 'keys-open', 'toggle'], 'the order on a desktop');
+  expectEqual(order.map((e) => e.id), ['replays-open', 'keys-open', 'marks', 'toggle'], 'the order on a desktop');
   expect(order.every((e) => e.outline), `a focus without an outline: ${JSON.stringify(order)}`);
   // The toggle by keyboard shows the touch buttons, which come next after
   // the picture; Enter on one of them is its press and release.
   await page.locator('#toggle').focus();
   await page.keyboard.press('Enter');
   expect(await page.locator('#buttons').isVisible(), 'Enter on the toggle showed no buttons');
-  expectEqual((await tabOrder(page)).map((e) => e.id), ['left', 'right', 'replays-open', 'keys-open', 'pause', 'mute', 'toggle'], 'the order with the touch buttons');
+  expectEqual((await tabOrder(page)).map((e) => e.id), ['left', 'right', 'replays-open', 'keys-open', 'pause', 'mute', 'marks', 'toggle'], 'the order with the touch buttons');
   // Clicked, the toggle lets go of the focus: Space after it is the game's.
   await page.locator('#toggle').click();
   await page.locator('#toggle').click();

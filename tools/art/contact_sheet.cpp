@@ -1,6 +1,6 @@
 // One PNG to look at everything: all pictures and sprites at 2x through the
-// game palette (sprites on a mid grey so their outlines show), followed by
-// any screenshots given.
+// game palette (sprites on a mid grey so their outlines show), each creature
+// with its mark, followed by any screenshots given.
 //
 //   contact_sheet ASSETS_DIR OUT.png [SCREENSHOT.png ...]
 #include <algorithm>
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     const int spriteW = kSpriteWidth * kScale + kGap, spriteH = kSpriteHeight * kScale + kGap;
     const int shotH = kShotHeight * kScale + kGap;
     const int pictureRows = (kPictureCount + kColumns - 1) / kColumns, shotRows = (shots + kColumns - 1) / kColumns;
-    Sheet sheet(kColumns * pictureW + kGap, kGap + pictureRows * pictureH + spriteH * 2 + shotRows * shotH + kGap);
+    Sheet sheet(kColumns * pictureW + kGap, kGap + pictureRows * pictureH + spriteH * 3 + shotRows * shotH + kGap);
     int failures = 0;
     for (int id = 0; id < kPictureCount; ++id) {
         Image img;
@@ -101,6 +101,19 @@ int main(int argc, char** argv)
         drawIndexed(sheet, img, kGap + id * spriteW, y + spriteH, false);
     }
     y += spriteH * 2;
+    // Each creature with its mark laid over it, as a game with marks on shows it.
+    for (int colour = 0; colour < kMarkCount; ++colour) {
+        Image body, mark;
+        if (!readAsset(dir, spritePath(YellowCreature + colour), body) || !readAsset(dir, markPath(colour), mark)) {
+            ++failures;
+            continue;
+        }
+        drawIndexed(sheet, mark, kGap + colour * spriteW, y, true);
+        for (size_t p = 0; p < body.px.size(); ++p)
+            body.px[p] = mark.px[p] ? mark.px[p] : body.px[p];
+        drawIndexed(sheet, body, kGap + (kMarkCount + colour) * spriteW, y, true);
+    }
+    y += spriteH;
     for (int k = 0; k < shots; ++k) {
         int w, h;
         std::vector<uint8_t> rgb;
