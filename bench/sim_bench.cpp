@@ -1,11 +1,13 @@
 // wobblix-sim as a whole process: a one-hour replay with keys, with and
-// without a GIF of it, and the rate of ticks while a game is on and while a
-// picture screen is held, with the window left alone (nothing looks at it)
-// and kept. Each reports ticks_per_s besides its time.
+// without a GIF of it, a GIF of its last 30 seconds, and the rate of ticks
+// while a game is on and while a picture screen is held, with the window
+// left alone (nothing looks at it) and kept. Each reports ticks_per_s
+// besides its time; the GIFs their size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "bench/buffer_copy.h"
@@ -96,6 +98,8 @@ void runSim(benchmark::State& state, std::string script, uint64_t ticks, const L
         state.counters["memcpy_ns"] = copyNs;
         state.counters["ticks_per_s_at_1_75us"] = benchmark::Counter(rate * copyNs / 1750.0);
     }
+    if (!looking.gifLine.empty() && seconds > 0)
+        state.counters["megabytes"] = static_cast<double>(std::filesystem::file_size(dir / "replay.gif")) / 1e6;
 }
 
 void BM_SimReplayHour(benchmark::State& state)
@@ -113,6 +117,44 @@ void BM_SimReplayHourGif(benchmark::State& state)
     runSim(state, script, ticks, {.gifLine = " 1 2", .shotAtEnd = false});
 }
 BENCHMARK(BM_SimReplayHourGif)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The hour as the recorder writes it, a key's press as its down and its up.
+std::string asReplay(const std::string& script)
+{
+    std::string replay;
+    size_t at = 0;
+    for (size_t end; (end = script.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = script.substr(at, end - at);
+        if (line.compare(0, 6, "press ") == 0)
+            replay += "down " + line.substr(6) + "\nup " + line.substr(6) + "\n";
+        else
+            replay += line + "\n";
+    }
+    return replay;
+}
+
+// The short form's GIF of the last 30 seconds before the hour's last game
+// over, at scale 2: the replay played through once to find it, then again
+// up to it, drawing, with 750 frames written.
+void BM_SimGifLastThirtySeconds(benchmark::State& state)
+{
+    uint64_t ticks = 0;
+    TempDir dir;
+    writeFileBytes(dir / "hour.rep", asReplay(hourReplay(ticks)));
+    const std::string gif = (dir / "last.gif").string();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult r = runProcess({WOBBLIX_SIM, "--gif", gif, "--last", "30", (dir / "hour.rep").string()});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (r.exitCode != 0) {
+            state.SkipWithError(("wobblix-sim failed: " + r.err).c_str());
+            return;
+        }
+        state.SetIterationTime(took.count());
+    }
+    state.counters["megabytes"] = static_cast<double>(std::filesystem::file_size(gif)) / 1e6;
+}
+BENCHMARK(BM_SimGifLastThirtySeconds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SimPlayingTicks(benchmark::State& state)
 {

@@ -15,7 +15,9 @@ struct GifRectangle {
     int stride;
     int left, top, width, height;  // in picture pixels
     int scale;
-    int seeThrough;  // the colour that stands for a pixel already shown, or -1 for none
+    // The colour that stands for a pixel already shown, one the rectangle's
+    // own pixels do not use; -1 for none.
+    int seeThrough;
 };
 
 class GifLzw {
