@@ -111,12 +111,7 @@ done
 shot "$work/now.png"
 differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
 [ "$differ" != 0 ] || fail "no label over the picture says the replay is over"
-for _ in $(seq 100); do
-  shot "$work/now.png"
-  differ=$(compare -metric AE "$work/now.png" "$work/last-x$scale.png" null: 2>&1 | cut -d' ' -f1)
-  [ "$differ" = 0 ] && break
-  sleep 0.1
-done
+wait_until_shows "$work/last-x$scale.png"
 [ "$differ" = 0 ] || fail "the replay ended on another picture than the sim's ($differ pixels differ)"
 press q
 wait_for_pid "$watch_pid" 10
@@ -164,12 +159,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 # Once the label that says the replay is over has gone.
-for _ in $(seq 100); do
-  shot "$work/now.png"
-  differ=$(compare -metric AE "$work/now.png" "$work/half-marks-x$scale.png" null: 2>&1 | cut -d' ' -f1)
-  [ "$differ" = 0 ] && break
-  sleep 0.1
-done
+wait_until_shows "$work/half-marks-x$scale.png"
 [ "$differ" = 0 ] || fail "the replay with marks ended on another picture than the sim's ($differ pixels differ)"
 press q
 wait_for_pid "$marks_pid" 10

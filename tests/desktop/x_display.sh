@@ -76,6 +76,19 @@ shot() {
   xwd -silent -id "$window" 2>/dev/null | convert xwd:- "png:$1" 2>/dev/null
 }
 
+# Waits up to about 10 s for the window to show the picture at PATH exactly;
+# sets `differ` to the pixels that differed at the last look.
+wait_until_shows() {
+  local picture=$1
+  for _ in $(seq 100); do
+    shot "$work/now.png"
+    differ=$(compare -metric AE "$work/now.png" "$picture" null: 2>&1 | cut -d' ' -f1)
+    [ "$differ" = 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits for PID to end within SECONDS; sets `code`. WHAT, when given, is
 # what should have ended it.
 wait_for_pid() {
