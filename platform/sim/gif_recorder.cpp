@@ -14,21 +14,19 @@ namespace {
 constexpr int kHundredthsPerTick = 4;  // 40 ms a timer message
 constexpr uint64_t kLongestDelay = 65535;
 
-// How many pixels of two windows differ, eight at a time.
+// How many pixels of two windows differ.
 int changedPixels(const uint8_t* a, const uint8_t* b)
 {
-    static_assert(kWindowPixels % 8 == 0);
-    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    // A row's count fits a byte, and so the compiler counts many at once.
+    static_assert(kWindowWidth < 256);
     int count = 0;
-    for (int i = 0; i < kWindowPixels; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        const uint64_t d = x ^ y;
-        // The top bit of each byte that is not zero.
-        count += __builtin_popcountll(~(((d & kLow7) + kLow7) | d | kLow7));
+    for (int at = 0; at < kWindowPixels; at += kWindowWidth) {
+        uint8_t changed = 0;
+        for (int x = 0; x < kWindowWidth; ++x)
+            changed += a[at + x] != b[at + x];
+        count += changed;
     }
-    return kWindowPixels - count;
+    return count;
 }
 
 }  // namespace
@@ -169,11 +167,22 @@ bool GifRecorder::putFrame(const uint8_t* pixels, int left, int top, int width, 
     for (int y = top; y < top + height; ++y) {
         const uint8_t* now = pixels + y * kWindowWidth;
         const uint8_t* before = shown_.get() + y * kWindowWidth;
-        for (int x = left; x < left + width; ++x) {
-            const bool same = anyWritten_ && now[x] == before[x];
-            anyShown = anyShown || same;
-            used[now[x]] = used[now[x]] || !same;
-        }
+        int x = left;
+        // Most of a rectangle is shown already, eight pixels at a time.
+        for (; anyWritten_ && x + 8 <= left + width; x += 8)
+            if (std::memcmp(now + x, before + x, 8) == 0)
+                anyShown = true;
+            else
+                for (int i = x; i < x + 8; ++i)
+                    if (now[i] == before[i])
+                        anyShown = true;
+                    else
+                        used[now[i]] = true;
+        for (; x < left + width; ++x)
+            if (anyWritten_ && now[x] == before[x])
+                anyShown = true;
+            else
+                used[now[x]] = true;
     }
     int colours = 0;
     uint8_t indexOf[256] = {};
