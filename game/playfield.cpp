@@ -144,14 +144,14 @@ void settleDiagonally()
     for (int r = 7; r >= 1; --r) {
         for (int c = 0; c <= 5; ++c) {
             const int from = r * kColumns + c;
-            if (cells[from] != kEmpty && cells[from + 8] == kEmpty) {
+            if ((cells[from] != kEmpty) & (cells[from + 8] == kEmpty)) {
                 cells[from + 8] = cells[from];
                 cells[from] = kEmpty;
             }
         }
         for (int c = 6; c >= 1; --c) {
             const int from = r * kColumns + c;
-            if (cells[from] != kEmpty && cells[from + 6] == kEmpty) {
+            if ((cells[from] != kEmpty) & (cells[from + 6] == kEmpty)) {
                 cells[from + 6] = cells[from];
                 cells[from] = kEmpty;
             }
@@ -166,7 +166,7 @@ void clearTriples()
         for (int c = 0; c < kColumns; ++c) {
             const int bottom = r * kColumns + c;
             const CellCode b = cells[bottom];
-            if (b < kVanishStart && b == cells[bottom - 7] && b == cells[bottom - 14]) {
+            if ((b < kVanishStart) & (b == cells[bottom - 7]) & (b == cells[bottom - 14])) {
                 cells[bottom] = kVanishStart;
                 cells[bottom - 7] = kVanishStart;
                 cells[bottom - 14] = kVanishStart;

@@ -114,24 +114,27 @@ int backdropId()
     return PlayfieldBackdrop;
 }
 
-// One cell of the pass: its bob, the sprite it shows, and a vanishing cell's
-// step. Without `drawing` only the steps are taken.
-CellSprite advanceCell(int j, int& bubbles, bool drawing)
+// One cell of the pass, `firstBob` being the bob clock as the pass began: its
+// bob, the sprite it shows, and a vanishing cell's step. Without `drawing`
+// only the steps are taken.
+CellSprite advanceCell(int j, int32_t firstBob, int& bubbles, bool drawing)
 {
     // The bob clock moves on with every cell drawn, so neighbours bob out
     // of step with each other; that ripple is how the well has always
-    // looked.
-    const int bob = game.bobClock & 3;
-    game.bobClock = wrapAdd(game.bobClock, 1);
+    // looked. Counted from the pass's start, no cell waits for the one
+    // before to store the clock.
+    const int bob = wrapAdd(firstBob, static_cast<uint32_t>(j)) & 3;
+    game.bobClock = wrapAdd(firstBob, static_cast<uint32_t>(j) + 1);
     const int32_t code = game.playfield[j];
+    const bool vanishing = code >= 6 && code <= 254;
     // A creature's eyes and bubble change nothing but its pixels.
-    if (!drawing && isColour(code))
+    if (!drawing && !vanishing)
         return CellSprite{-1, -1, 0, 0};
     const int x = cellX(j % 7);
     const int y = cellY(j, bob);
     if (isColour(code))
         return CellSprite{code, creatureOverlay(j, code, bubbles), x, y};
-    if (code >= 6 && code <= 254) {
+    if (vanishing) {
         // Advancing here, cell by cell, is what decides the eyes: each
         // vanishing cell looks the way the clock stands when it is drawn.
         advanceVanishingCell(j);
@@ -157,8 +160,12 @@ void drawAndAdvanceCells()
     const int32_t firstBob = game.bobClock;
     const bool drawing = writingPixels();
     int bubbles = 0;
-    for (int j = 0; j <= 62; ++j)
-        drawCellSprite(advanceCell(j, bubbles, drawing));
+    for (int j = 0; j <= 62; ++j) {
+        const CellSprite s = advanceCell(j, firstBob, bubbles, drawing);
+        // Checking a replay comes this way every frame: no call per cell.
+        if (drawing)
+            drawCellSprite(s);
+    }
     drawWellMarks(firstBob);
 }
 
@@ -182,7 +189,7 @@ void drawBackdropAndCells()
         const int reach = 19 + 24 * row + 3 + kSpriteHeight - 1;
         CellSprite cells[7];
         for (int c = 0; c < 7; ++c)
-            cells[c] = advanceCell(7 * row + c, bubbles, true);
+            cells[c] = advanceCell(7 * row + c, firstBob, bubbles, true);
         drawBackdropBand(backdrop, copied + 1, reach, cells, 7);
         copied = reach;
     }
@@ -224,14 +231,20 @@ void drawScoreLine()
 void moveAndDrawSnow()
 {
     const int32_t b = game.bobClock;
+    const bool drawing = writingPixels();
+    // The mix is held here as well as stored: drawing changes no state, and
+    // no flake then waits for the one before to store it.
+    int32_t mix = game.snowMix;
     for (int i = 1; i <= kSnowFlakes; ++i) {
-        const int32_t s = game.snowMix;
+        const int32_t s = mix;
         int32_t& depth = game.snowDepth[i - 1];
         depth = wrapAdd(depth, static_cast<uint32_t>(3 + ((i + s / 4) % 8)));
         if (depth > 216 + s % 8)
             depth = 0;
-        game.snowMix = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(b) + 1u) % 32u);
-        drawCatalogueSprite(Snowflake, 5 * i - 16, 17 + depth);
+        mix = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(b) + 1u) % 32u);
+        game.snowMix = mix;
+        if (drawing)
+            drawCatalogueSprite(Snowflake, 5 * i - 16, 17 + depth);
     }
 }
 
