@@ -21,6 +21,37 @@ uint32_t keyOf(int code, int pixel)
 
 }  // namespace
 
+int drawnStretches(const uint8_t* now, const uint8_t* shown, int left, int end, int bridged, int* ends)
+{
+    int count = 0;
+    int x = left;
+    for (;;) {
+        const int start = x;
+        while (x < end) {
+            if (now[x] != shown[x]) {
+                ++x;
+                continue;
+            }
+            int past = x;
+            while (past < end && now[past] == shown[past])
+                ++past;
+            if (x == start || past == end || past - x > bridged) {
+                // Drawn up to here; the run of shown pixels is see-through.
+                ends[count++] = x;
+                ends[count++] = past;
+                x = past;
+                break;
+            }
+            x = past;
+        }
+        if (x == end) {
+            if (count == 0 || ends[count - 1] != end)
+                ends[count++] = end;
+            return count;
+        }
+    }
+}
+
 GifLzw::GifLzw() : slots_(new uint32_t[1u << kSlotBits]) {}
 
 void GifLzw::clearTable()
@@ -170,7 +201,7 @@ const std::vector<uint8_t>& GifLzw::code(const GifRectangle& rect)
 
     emit(clearCode_);
     const int end = rect.left + rect.width;
-    stretchEnds_.resize(static_cast<size_t>(rect.width) + 1);
+    stretchEnds_.resize(static_cast<size_t>(rect.width) + 2);
     row_.resize(static_cast<size_t>(end));
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const uint8_t* now = rect.now + static_cast<size_t>(y) * rect.stride;
@@ -180,18 +211,11 @@ const std::vector<uint8_t>& GifLzw::code(const GifRectangle& rect)
         // The row as stretches that alternate between changed pixels and
         // see-through ones, found once for all its copies.
         int stretches = 0;
-        if (seeColour_ < 0) {
+        if (seeColour_ < 0)
             stretchEnds_[stretches++] = end;
-        } else {
-            const uint8_t* shown = rect.shown + static_cast<size_t>(y) * rect.stride;
-            bool same = false;
-            for (int x = rect.left; x < end; ++x)
-                if ((now[x] == shown[x]) != same) {
-                    stretchEnds_[stretches++] = x;
-                    same = !same;
-                }
-            stretchEnds_[stretches++] = end;
-        }
+        else
+            stretches = drawnStretches(now, rect.shown + static_cast<size_t>(y) * rect.stride, rect.left, end,
+                                       rect.bridged, stretchEnds_.data());
         for (int copy = 0; copy < rect.scale; ++copy) {
             int x = rect.left;
             for (int i = 0; i < stretches; ++i) {

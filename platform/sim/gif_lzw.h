@@ -23,7 +23,16 @@ struct GifRectangle {
     const uint8_t* indexOf = nullptr;
     // Bits of the first codes' pixels, 2 to 8: every index is below 1 << codeSize.
     int codeSize = 8;
+    // Runs of shown pixels this long or shorter between changed ones are
+    // drawn as they are, which keeps the changed stretches of a row whole.
+    int bridged = 0;
 };
+
+// Where each stretch of the row's pixels from `left` to `end` ends, into
+// `ends`, and how many there are: drawn pixels first, then see-through ones
+// (shown already, `now` the same as `shown`), by turns; a stretch may be
+// empty, and the last ends at `end`.
+int drawnStretches(const uint8_t* now, const uint8_t* shown, int left, int end, int bridged, int* ends);
 
 class GifLzw {
 public:

@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kHundredthsPerTick = 4;  // 40 ms a timer message
 constexpr uint64_t kLongestDelay = 65535;
+// Short runs of shown pixels between changed ones cost less drawn than
+// see-through: a bobbing creature's rows stay whole.
+constexpr int kBridged = 6;
 
 // How many pixels of two windows differ.
 int changedPixels(const uint8_t* a, const uint8_t* b)
@@ -164,25 +167,21 @@ bool GifRecorder::putFrame(const uint8_t* pixels, int left, int top, int width, 
     // already; only those need a place in the image's colour table.
     bool used[256] = {};
     bool anyShown = false;
+    int ends[kWindowWidth + 2];
     for (int y = top; y < top + height; ++y) {
         const uint8_t* now = pixels + y * kWindowWidth;
-        const uint8_t* before = shown_.get() + y * kWindowWidth;
-        int x = left;
-        // Most of a rectangle is shown already, eight pixels at a time.
-        for (; anyWritten_ && x + 8 <= left + width; x += 8)
-            if (std::memcmp(now + x, before + x, 8) == 0)
-                anyShown = true;
+        const int stretches = anyWritten_ ? drawnStretches(now, shown_.get() + y * kWindowWidth, left, left + width,
+                                                           kBridged, ends)
+                                          : 1;
+        if (!anyWritten_)
+            ends[0] = left + width;
+        for (int i = 0, x = left; i < stretches; x = ends[i++]) {
+            if (i % 2 == 1)
+                anyShown = anyShown || ends[i] > x;
             else
-                for (int i = x; i < x + 8; ++i)
-                    if (now[i] == before[i])
-                        anyShown = true;
-                    else
-                        used[now[i]] = true;
-        for (; x < left + width; ++x)
-            if (anyWritten_ && now[x] == before[x])
-                anyShown = true;
-            else
-                used[now[x]] = true;
+                for (int at = x; at < ends[i]; ++at)
+                    used[now[at]] = true;
+        }
     }
     int colours = 0;
     uint8_t indexOf[256] = {};
@@ -239,6 +238,7 @@ bool GifRecorder::putFrame(const uint8_t* pixels, int left, int top, int width, 
         .seeThrough = clear,
         .indexOf = map ? indexOf : nullptr,
         .codeSize = codeSize,
+        .bridged = kBridged,
     });
     // The descriptor has put the code size; the coded blocks go out as
     // they are.

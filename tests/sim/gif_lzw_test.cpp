@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,13 +48,24 @@ std::vector<uint8_t> gifOf(const GifRectangle& rect, bool ours)
         EGifPutCodeNext(gif, nullptr);
     } else {
         std::vector<GifPixelType> line;
+        std::vector<bool> drawn(static_cast<size_t>(rect.width));
         for (int y = rect.top; y < rect.top + rect.height; ++y) {
             line.clear();
-            for (int x = rect.left; x < rect.left + rect.width; ++x) {
-                const uint8_t now = rect.now[y * rect.stride + x];
-                const bool shown = rect.seeThrough >= 0 && rect.shown[y * rect.stride + x] == now;
-                const int index = rect.indexOf ? rect.indexOf[now] : now;
-                line.insert(line.end(), rect.scale, static_cast<GifPixelType>(shown ? rect.seeThrough : index));
+            const uint8_t* now = rect.now + y * rect.stride + rect.left;
+            const uint8_t* shown = rect.shown + y * rect.stride + rect.left;
+            for (int x = 0; x < rect.width; ++x)
+                drawn[x] = rect.seeThrough < 0 || now[x] != shown[x];
+            // A short run of shown pixels with changed ones on both sides is
+            // drawn.
+            for (int x = 0, lastChanged = -1; x < rect.width; ++x)
+                if (rect.seeThrough >= 0 && now[x] != shown[x]) {
+                    if (lastChanged >= 0 && x - lastChanged - 1 <= rect.bridged)
+                        std::fill(drawn.begin() + lastChanged + 1, drawn.begin() + x, true);
+                    lastChanged = x;
+                }
+            for (int x = 0; x < rect.width; ++x) {
+                const int index = rect.indexOf ? rect.indexOf[now[x]] : now[x];
+                line.insert(line.end(), rect.scale, static_cast<GifPixelType>(drawn[x] ? index : rect.seeThrough));
             }
             for (int copy = 0; copy < rect.scale; ++copy)
                 EGifPutLine(gif, line.data(), static_cast<int>(line.size()));
@@ -71,6 +83,7 @@ struct Picture {
     int colours;       // how many the changed pixels draw from
     int changedEvery;  // one pixel in so many differs from what is shown
     int codeSize = 8;  // below 8, the colours have indices of their own, after the see-through one
+    int bridged = 0;
 };
 
 void PrintTo(const Picture& p, std::ostream* os)
@@ -121,6 +134,7 @@ TEST_P(GifLzwCodes, AreGiflibsOwn)
         .seeThrough = p.seeThrough ? (own ? 0 : 255) : -1,
         .indexOf = own ? indexOf : nullptr,
         .codeSize = p.codeSize,
+        .bridged = p.bridged,
     };
     EXPECT_EQ(gifOf(rect, true), gifOf(rect, false));
 }
@@ -137,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture{"two_bit_codes", 2, true, 0, 0, kWidth, kHeight, 3, 2, 2},
                       Picture{"two_bits_without_see_through", 1, false, 0, 0, kWidth, kHeight, 3, 1, 2},
                       Picture{"five_bits_noisy", 1, true, 0, 0, kWidth, kHeight, 31, 1, 5},
-                      Picture{"seven_bits_scaled", 3, true, 5, 3, 150, 40, 100, 4, 7}),
+                      Picture{"seven_bits_scaled", 3, true, 5, 3, 150, 40, 100, 4, 7},
+                      Picture{"short_runs_bridged", 2, true, 0, 0, kWidth, kHeight, 20, 6, 5, 6},
+                      Picture{"long_runs_bridged", 1, true, 3, 1, 200, 60, 60, 30, 6, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Noise, nearly a code a pixel, in every count of pixels up to 255 and well
