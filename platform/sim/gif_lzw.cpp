@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int kClearCode = 256;
-constexpr int kEndCode = 257;
-constexpr int kFirstFree = 258;
 constexpr int kLastCode = 4095;
 constexpr int kSlotBits = 14;  // four times the codes a table holds
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
@@ -24,6 +21,37 @@ uint32_t keyOf(int code, int pixel)
 
 }  // namespace
 
+int drawnStretches(const uint8_t* now, const uint8_t* shown, int left, int end, int bridged, int* ends)
+{
+    int count = 0;
+    int x = left;
+    for (;;) {
+        const int start = x;
+        while (x < end) {
+            if (now[x] != shown[x]) {
+                ++x;
+                continue;
+            }
+            int past = x;
+            while (past < end && now[past] == shown[past])
+                ++past;
+            if (x == start || past == end || past - x > bridged) {
+                // Drawn up to here; the run of shown pixels is see-through.
+                ends[count++] = x;
+                ends[count++] = past;
+                x = past;
+                break;
+            }
+            x = past;
+        }
+        if (x == end) {
+            if (count == 0 || ends[count - 1] != end)
+                ends[count++] = end;
+            return count;
+        }
+    }
+}
+
 GifLzw::GifLzw() : slots_(new uint32_t[1u << kSlotBits]) {}
 
 void GifLzw::clearTable()
@@ -32,8 +60,10 @@ void GifLzw::clearTable()
     std::memset(sameChild_, 0, sizeof sameChild_);
     std::memset(seeChild_, 0, sizeof seeChild_);
     longestRun_ = 1;
-    nextCode_ = kFirstFree;
-    width_ = 9;
+    nextCode_ = clearCode_ + 2;
+    width_ = 1;
+    while (1 << width_ <= clearCode_)
+        ++width_;
 }
 
 inline void GifLzw::emit(int code)
@@ -76,7 +106,7 @@ inline void GifLzw::learn(int pixel)
     if (code >= 1 << width_)
         ++width_;
     if (code == kLastCode) {
-        emit(kClearCode);
+        emit(clearCode_);
         clearTable();
     } else {
         ++nextCode_;
@@ -160,34 +190,32 @@ const std::vector<uint8_t>& GifLzw::code(const GifRectangle& rect)
     out_ = raw_.data();
     bits_ = 0;
     bitCount_ = 0;
+    clearCode_ = 1 << rect.codeSize;
     clearTable();
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < clearCode_; ++i)
         lastPixel_[i] = static_cast<uint8_t>(i);
     seeColour_ = rect.seeThrough;
     runs_[1] = static_cast<uint16_t>(seeColour_ < 0 ? 0 : seeColour_);
     current_ = -1;
     currentRun_ = 0;
 
-    emit(kClearCode);
+    emit(clearCode_);
     const int end = rect.left + rect.width;
-    stretchEnds_.resize(static_cast<size_t>(rect.width) + 1);
+    stretchEnds_.resize(static_cast<size_t>(rect.width) + 2);
+    row_.resize(static_cast<size_t>(end));
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const uint8_t* now = rect.now + static_cast<size_t>(y) * rect.stride;
+        uint8_t* const index = row_.data();
+        for (int x = rect.left; x < end; ++x)
+            index[x] = rect.indexOf ? rect.indexOf[now[x]] : now[x];
         // The row as stretches that alternate between changed pixels and
         // see-through ones, found once for all its copies.
         int stretches = 0;
-        if (seeColour_ < 0) {
+        if (seeColour_ < 0)
             stretchEnds_[stretches++] = end;
-        } else {
-            const uint8_t* shown = rect.shown + static_cast<size_t>(y) * rect.stride;
-            bool same = false;
-            for (int x = rect.left; x < end; ++x)
-                if ((now[x] == shown[x]) != same) {
-                    stretchEnds_[stretches++] = x;
-                    same = !same;
-                }
-            stretchEnds_[stretches++] = end;
-        }
+        else
+            stretches = drawnStretches(now, rect.shown + static_cast<size_t>(y) * rect.stride, rect.left, end,
+                                       rect.bridged, stretchEnds_.data());
         for (int copy = 0; copy < rect.scale; ++copy) {
             int x = rect.left;
             for (int i = 0; i < stretches; ++i) {
@@ -195,7 +223,7 @@ const std::vector<uint8_t>& GifLzw::code(const GifRectangle& rect)
                 if (i % 2 == 0) {
                     for (; x < past; ++x)
                         for (int s = 0; s < rect.scale; ++s)
-                            literal(now[x]);
+                            literal(index[x]);
                 } else {
                     seeThrough((past - x) * rect.scale);
                     x = past;
@@ -207,7 +235,7 @@ const std::vector<uint8_t>& GifLzw::code(const GifRectangle& rect)
     // The decoder widens its codes as it reads this last one.
     if (nextCode_ >= 1 << width_ && width_ < 12)
         ++width_;
-    emit(kEndCode);
+    emit(clearCode_ + 1);
     for (; bitCount_ > 0; bitCount_ -= 8) {
         *out_++ = static_cast<uint8_t>(bits_);
         bits_ >>= 8;

@@ -13,6 +13,24 @@ namespace {
 
 constexpr int kHundredthsPerTick = 4;  // 40 ms a timer message
 constexpr uint64_t kLongestDelay = 65535;
+// Short runs of shown pixels between changed ones cost less drawn than
+// see-through: a bobbing creature's rows stay whole.
+constexpr int kBridged = 6;
+
+// How many pixels of two windows differ.
+int changedPixels(const uint8_t* a, const uint8_t* b)
+{
+    // A row's count fits a byte, and so the compiler counts many at once.
+    static_assert(kWindowWidth < 256);
+    int count = 0;
+    for (int at = 0; at < kWindowPixels; at += kWindowWidth) {
+        uint8_t changed = 0;
+        for (int x = 0; x < kWindowWidth; ++x)
+            changed += a[at + x] != b[at + x];
+        count += changed;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -57,7 +75,7 @@ bool GifRecorder::start(const std::string& path, uint64_t every, int scale, std:
     every_ = every;
     scale_ = scale;
     timers_ = 0;
-    heldDelay_ = 0;
+    heldCount_ = 0;
     anyWritten_ = false;
     writeFailed_ = false;
     std::string why;
@@ -65,7 +83,8 @@ bool GifRecorder::start(const std::string& path, uint64_t every, int scale, std:
         error = cannotWrite(path, why);
         return false;
     }
-    held_.reset(new uint8_t[kWindowPixels]);
+    for (std::unique_ptr<uint8_t[]>& frame : held_)
+        frame.reset(new uint8_t[kWindowPixels]);
     shown_.reset(new uint8_t[kWindowPixels]);
 
     int code = 0;
@@ -99,53 +118,116 @@ bool GifRecorder::afterTimer(const uint8_t* window, std::string& error)
     if (!gif_ || ++timers_ % every_ != 0)
         return true;
     const uint64_t delay = every_ * kHundredthsPerTick;
-    if (heldDelay_ > 0 && std::memcmp(held_.get(), window, kWindowPixels) == 0) {
-        heldDelay_ += delay;
+    const int last = heldCount_ - 1;
+    if (last >= 0 && std::memcmp(held_[last].get(), window, kWindowPixels) == 0) {
+        heldDelay_[last] += delay;
         return true;
     }
-    if (heldDelay_ > 0 && !flush(error))
+    if (heldCount_ == kHeld && !writeOldest(error))
         return false;
-    std::memcpy(held_.get(), window, kWindowPixels);
-    heldDelay_ = delay;
+    hold(window, delay);
     return true;
 }
 
-// Within the rectangle, the pixels a viewer already shows go out as a colour
-// this frame does not use, made see-through: long runs of it cost the LZW
-// coder next to nothing. A frame that uses all 256 colours has none.
-int GifRecorder::seeThroughColour(int left, int top, int width, int height) const
+void GifRecorder::hold(const uint8_t* window, uint64_t delay)
 {
-    if (!anyWritten_)
-        return NO_TRANSPARENT_COLOR;
-    bool used[256] = {};
-    for (int y = top; y < top + height; ++y) {
-        const uint8_t* row = held_.get() + y * kWindowWidth + left;
-        for (int x = 0; x < width; ++x)
-            used[row[x]] = true;
-    }
-    for (int colour = 0; colour < 256; ++colour)
-        if (!used[colour])
-            return colour;
-    return NO_TRANSPARENT_COLOR;
+    const int at = heldCount_++;
+    std::memcpy(held_[at].get(), window, kWindowPixels);
+    heldDelay_[at] = delay;
+    for (int j = 0; j < at; ++j)
+        apart_[at][j] = changedPixels(held_[at].get(), held_[j].get());
+    fromShown_[at] = anyWritten_ ? changedPixels(held_[at].get(), shown_.get()) : kWindowPixels;
 }
 
-bool GifRecorder::putFrame(int left, int top, int width, int height, int delay)
+// The fewest pixels that the held frames from `from` on can differ from
+// what they are laid over, given the canvas they start on (-1 for the one a
+// viewer shows now), over every choice of which of them stay.
+int GifRecorder::leastChanged(int from, int canvas) const
 {
-    const int clear = seeThroughColour(left, top, width, height);
+    if (from >= heldCount_)
+        return 0;
+    const int changed = canvas < 0 ? fromShown_[from] : apart_[from][canvas];
+    return changed + std::min(leastChanged(from + 1, from), leastChanged(from + 1, canvas));
+}
+
+// Whether the oldest held frame should stay on the canvas, or give way to
+// the canvas before it once shown. The creatures bob through four heights,
+// up and down by turns, so the frame after next is often nearer the canvas
+// than to the frame before it.
+bool GifRecorder::keepOldest() const
+{
+    if (!anyWritten_ || heldDelay_[0] > kLongestDelay)
+        return true;
+    return leastChanged(1, 0) <= leastChanged(1, -1);
+}
+
+bool GifRecorder::putFrame(const uint8_t* pixels, int left, int top, int width, int height, int delay, bool keep)
+{
+    // The colours the rectangle draws, and whether any pixel of it is shown
+    // already; only those need a place in the image's colour table.
+    bool used[256] = {};
+    bool anyShown = false;
+    int ends[kWindowWidth + 2];
+    for (int y = top; y < top + height; ++y) {
+        const uint8_t* now = pixels + y * kWindowWidth;
+        const int stretches = anyWritten_ ? drawnStretches(now, shown_.get() + y * kWindowWidth, left, left + width,
+                                                           kBridged, ends)
+                                          : 1;
+        if (!anyWritten_)
+            ends[0] = left + width;
+        for (int i = 0, x = left; i < stretches; x = ends[i++]) {
+            if (i % 2 == 1)
+                anyShown = anyShown || ends[i] > x;
+            else
+                for (int at = x; at < ends[i]; ++at)
+                    used[now[at]] = true;
+        }
+    }
+    int colours = 0;
+    uint8_t indexOf[256] = {};
+    for (int colour = 0; colour < 256; ++colour)
+        if (used[colour])
+            indexOf[colour] = static_cast<uint8_t>(colours++);
+    int codeSize = 2;
+    while (1 << codeSize < colours + (anyShown ? 1 : 0))
+        ++codeSize;
+    // A table of fewer colours makes every code shorter; at 8 bits the
+    // game's own table serves, with an unused colour as the see-through one.
+    int clear = NO_TRANSPARENT_COLOR;
+    ColorMapObject* map = nullptr;
+    if (codeSize < 8) {
+        GifColorType table[256] = {};
+        for (int colour = 0; colour < 256; ++colour)
+            if (used[colour])
+                table[indexOf[colour]] = GifColorType{palette()[colour].r, palette()[colour].g, palette()[colour].b};
+        map = GifMakeMapObject(1 << codeSize, table);
+        if (!map) {
+            gif_->Error = E_GIF_ERR_NOT_ENOUGH_MEM;
+            return false;
+        }
+        if (anyShown)
+            clear = colours;
+    } else if (anyShown) {
+        for (int colour = 0; colour < 256 && clear == NO_TRANSPARENT_COLOR; ++colour)
+            if (!used[colour])
+                clear = colour;
+    }
+
     GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DisposalMode = keep ? DISPOSE_DO_NOT : DISPOSE_PREVIOUS;
     control.UserInputFlag = false;
     control.DelayTime = delay;
     control.TransparentColor = clear;
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK)
-        return false;
-    if (EGifPutImageDesc(gif_, left * scale_, top * scale_, width * scale_, height * scale_, false, nullptr) !=
-        GIF_OK)
+    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK &&
+              EGifPutImageDesc(gif_, left * scale_, top * scale_, width * scale_, height * scale_, false, map) ==
+                  GIF_OK;
+    GifFreeMapObject(map);
+    if (!ok)
         return false;
     const std::vector<uint8_t>& blocks = lzw_.code(GifRectangle{
-        .now = held_.get(),
+        .now = pixels,
         .shown = shown_.get(),
         .stride = kWindowWidth,
         .left = left,
@@ -154,6 +236,9 @@ bool GifRecorder::putFrame(int left, int top, int width, int height, int delay)
         .height = height,
         .scale = scale_,
         .seeThrough = clear,
+        .indexOf = map ? indexOf : nullptr,
+        .codeSize = codeSize,
+        .bridged = kBridged,
     });
     // The descriptor has put the code size; the coded blocks go out as
     // they are.
@@ -163,17 +248,18 @@ bool GifRecorder::putFrame(int left, int top, int width, int height, int delay)
     return EGifPutCodeNext(gif_, nullptr) == GIF_OK;
 }
 
-// Writes the held frame as the part of the window that differs from what a
-// viewer already shows, laid over it.
-bool GifRecorder::flush(std::string& error)
+// Writes the oldest held frame as the part of the window that differs from
+// what a viewer already shows, laid over it.
+bool GifRecorder::writeOldest(std::string& error)
 {
+    const uint8_t* pixels = held_[0].get();
     int left = 0, top = 0, right = kWindowWidth, bottom = kWindowHeight;
     if (anyWritten_) {
         left = kWindowWidth;
         right = 0;
         top = -1;
         for (int y = 0; y < kWindowHeight; ++y) {
-            const uint8_t* now = held_.get() + y * kWindowWidth;
+            const uint8_t* now = pixels + y * kWindowWidth;
             const uint8_t* before = shown_.get() + y * kWindowWidth;
             if (std::memcmp(now, before, kWindowWidth) == 0)
                 continue;
@@ -194,19 +280,37 @@ bool GifRecorder::flush(std::string& error)
             bottom = right = 1;
         }
     }
-    uint64_t delay = heldDelay_;
+    const bool keep = keepOldest();
+    uint64_t delay = heldDelay_[0];
     bool first = true;
     while (delay > 0) {
         const int now = static_cast<int>(std::min(delay, kLongestDelay));
-        const bool ok = first ? putFrame(left, top, right - left, bottom - top, now) : putFrame(0, 0, 1, 1, now);
+        // A frame too long for one delay stays, and goes on as frames that
+        // change nothing.
+        const bool ok = first ? putFrame(pixels, left, top, right - left, bottom - top, now, keep)
+                              : putFrame(pixels, 0, 0, 1, 1, now, true);
         if (!ok)
             return fail(error, gif_->Error);
         delay -= static_cast<uint64_t>(now);
+        if (first && keep) {
+            std::memcpy(shown_.get(), pixels, kWindowPixels);
+            anyWritten_ = true;
+        }
         first = false;
     }
-    std::memcpy(shown_.get(), held_.get(), kWindowPixels);
-    anyWritten_ = true;
-    heldDelay_ = 0;
+
+    // The rest move up a place; the frame written leaves its buffer to be
+    // filled next.
+    std::unique_ptr<uint8_t[]> spare = std::move(held_[0]);
+    for (int i = 1; i < heldCount_; ++i) {
+        held_[i - 1] = std::move(held_[i]);
+        heldDelay_[i - 1] = heldDelay_[i];
+        fromShown_[i - 1] = keep ? apart_[i][0] : fromShown_[i];
+        for (int j = 1; j < i; ++j)
+            apart_[i - 1][j - 1] = apart_[i][j];
+    }
+    --heldCount_;
+    held_[heldCount_] = std::move(spare);
     return true;
 }
 
@@ -214,12 +318,11 @@ bool GifRecorder::finish(const uint8_t* window, std::string& error)
 {
     if (!gif_)
         return true;
-    if (!anyWritten_ && heldDelay_ == 0) {
-        std::memcpy(held_.get(), window, kWindowPixels);
-        heldDelay_ = every_ * kHundredthsPerTick;
-    }
-    if (heldDelay_ > 0 && !flush(error))
-        return false;
+    if (!anyWritten_ && heldCount_ == 0)
+        hold(window, every_ * kHundredthsPerTick);
+    while (heldCount_ > 0)
+        if (!writeOldest(error))
+            return false;
     int code = 0;
     const int closed = EGifCloseFile(gif_, &code);
     gif_ = nullptr;

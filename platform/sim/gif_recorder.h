@@ -1,5 +1,6 @@
-// The window as an animated GIF, written frame by frame as the run goes: at
-// most one frame is held back, to learn how long it stays on screen.
+// The window as an animated GIF, written frame by frame as the run goes: a
+// few frames are held back, to learn how long each stays on screen and
+// which of them later frames are nearest to.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,15 @@ public:
     void abandon();
 
 private:
-    bool flush(std::string& error);
-    bool putFrame(int left, int top, int width, int height, int delay);
-    int seeThroughColour(int left, int top, int width, int height) const;
+    // The frames held back: the oldest is the next written, and the ones
+    // after it are looked at to choose whether it stays on the canvas.
+    static constexpr int kHeld = 4;
+
+    void hold(const uint8_t* window, uint64_t delay);
+    bool writeOldest(std::string& error);
+    bool keepOldest() const;
+    int leastChanged(int from, int canvas) const;
+    bool putFrame(const uint8_t* pixels, int left, int top, int width, int height, int delay, bool keep);
     bool fail(std::string& error, int code);
 
     std::string path_;
@@ -47,10 +54,17 @@ private:
     bool writeFailed_ = false;
     int writeErrno_ = 0;
 
-    // The frame held back and how long it has shown, in hundredths.
-    std::unique_ptr<uint8_t[]> held_;
-    uint64_t heldDelay_ = 0;
-    // What a viewer shows after the frames written so far.
+    // The frames held, oldest first, and how long each has shown, in
+    // hundredths.
+    std::unique_ptr<uint8_t[]> held_[kHeld];
+    uint64_t heldDelay_[kHeld] = {};
+    int heldCount_ = 0;
+    // How many pixels differ: between held frames i > j in apart_[i][j],
+    // and from the canvas in fromShown_.
+    int apart_[kHeld][kHeld] = {};
+    int fromShown_[kHeld] = {};
+    // The canvas: what a viewer shows between frames, after the frames
+    // written so far. A frame that does not stay gives way to it again.
     std::unique_ptr<uint8_t[]> shown_;
     bool anyWritten_ = false;
     GifLzw lzw_;

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,11 +20,15 @@ namespace {
 struct Gif {
     int width = 0, height = 0;
     std::vector<int> delays;
-    std::vector<std::vector<uint8_t>> frames;  // each one composited, as a viewer shows it
-    std::vector<Rgb> colours;
+    std::vector<int> disposals;
+    // Each frame composited, as a viewer shows it: a colour a pixel.
+    std::vector<std::vector<Rgb>> frames;
+    std::vector<Rgb> colours;  // the global table
 };
 
-// Frames are laid one over the other, as a viewer shows them.
+// Frames are laid one over the other, as a viewer shows them, each in the
+// colours of its own table where it has one; a frame that gives way leaves
+// the picture as it was before it.
 bool readGif(const fs::path& path, Gif& out)
 {
     int error = 0;
@@ -42,26 +47,36 @@ bool readGif(const fs::path& path, Gif& out)
         const GifColorType c = gif->SColorMap->Colors[i];
         out.colours.push_back(Rgb{c.Red, c.Green, c.Blue});
     }
-    std::vector<uint8_t> canvas(static_cast<size_t>(out.width) * out.height, 0);
+    std::vector<Rgb> canvas(static_cast<size_t>(out.width) * out.height, Rgb{0, 0, 0});
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         GraphicsControlBlock control{};
         if (DGifSavedExtensionToGCB(gif, i, &control) != GIF_OK)
             return false;
-        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        EXPECT_TRUE(control.DisposalMode == DISPOSE_DO_NOT || control.DisposalMode == DISPOSE_PREVIOUS) << i;
         if (i == 0) {
             EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR) << "the first frame covers everything";
+            EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << "the first frame stays";
         }
         out.delays.push_back(control.DelayTime);
+        out.disposals.push_back(control.DisposalMode);
         const GifImageDesc& d = image.ImageDesc;
         EXPECT_FALSE(d.Interlace);
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        const std::vector<Rgb> before = canvas;
         for (int y = 0; y < d.Height; ++y)
             for (int x = 0; x < d.Width; ++x) {
                 const uint8_t pixel = image.RasterBits[y * d.Width + x];
-                if (pixel != control.TransparentColor)
-                    canvas[(d.Top + y) * out.width + d.Left + x] = pixel;
+                if (pixel == control.TransparentColor)
+                    continue;
+                if (pixel >= map->ColorCount)
+                    return false;
+                const GifColorType c = map->Colors[pixel];
+                canvas[(d.Top + y) * out.width + d.Left + x] = Rgb{c.Red, c.Green, c.Blue};
             }
         out.frames.push_back(canvas);
+        if (control.DisposalMode == DISPOSE_PREVIOUS)
+            canvas = before;
     }
     return true;
 }
@@ -78,7 +93,7 @@ void expectFrameIsShot(const Gif& gif, size_t frame, const fs::path& shot, int s
     ASSERT_LT(frame, gif.frames.size());
     for (int y = 0; y < gif.height; ++y)
         for (int x = 0; x < gif.width; ++x) {
-            const Rgb c = gif.colours[gif.frames[frame][y * gif.width + x]];
+            const Rgb c = gif.frames[frame][y * gif.width + x];
             const uint8_t* s = &rgb[((y / scale) * w + x / scale) * 3];
             ASSERT_TRUE(c.r == s[0] && c.g == s[1] && c.b == s[2]) << "frame " << frame << " at " << x << ", " << y;
         }
@@ -283,9 +298,9 @@ std::string withShots(const std::string& replay, int from, int to, const TempDir
 }
 
 // One composited frame a tick, each repeated for as long as it shows.
-std::vector<std::vector<uint8_t>> framesByTick(const Gif& gif)
+std::vector<std::vector<Rgb>> framesByTick(const Gif& gif)
 {
-    std::vector<std::vector<uint8_t>> ticks;
+    std::vector<std::vector<Rgb>> ticks;
     for (size_t i = 0; i < gif.frames.size(); ++i)
         for (int shown = 0; shown < gif.delays[i]; shown += 4)
             ticks.push_back(gif.frames[i]);
@@ -297,7 +312,8 @@ std::vector<std::vector<uint8_t>> framesByTick(const Gif& gif)
 struct GifRange {
     const char* name;
     std::vector<std::string> options;
-    int from, to;  // the ticks the frames should show
+    int from, to;     // the ticks the frames should show
+    bool givesWay;    // some frames must be laid over a canvas older than the frame before
 };
 
 void PrintTo(const GifRange& r, std::ostream* os)
@@ -326,21 +342,25 @@ TEST_P(GifRanges, EveryFrameIsTheWindowAtItsTick)
 
     Gif gif;
     ASSERT_TRUE(readGif(dir / "g.gif", gif));
-    const std::vector<std::vector<uint8_t>> ticks = framesByTick(gif);
+    const std::vector<std::vector<Rgb>> ticks = framesByTick(gif);
     ASSERT_EQ(ticks.size(), static_cast<size_t>(range.to - range.from + 1));
     Gif oneTick = gif;
     oneTick.frames = ticks;
     for (int tick = range.from; tick <= range.to; ++tick)
         expectFrameIsShot(oneTick, static_cast<size_t>(tick - range.from),
                           dir / ("t" + std::to_string(tick) + ".png"), 2);
+    if (range.givesWay) {
+        EXPECT_GT(std::count(gif.disposals.begin(), gif.disposals.end(), DISPOSE_PREVIOUS), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, GifRanges,
-    ::testing::Values(GifRange{"from_and_to", {"--from", "1200", "--to", "1260"}, 1200, 1260},
-                      GifRange{"one_tick", {"--to", "700", "--from", "700"}, 700, 700},
-                      GifRange{"to_alone_starts_at_the_start", {"--to", "40"}, 1, 40},
-                      GifRange{"last_ends_at_the_game_over", {"--last", "2"}, kGameOverTick - 49, kGameOverTick}),
+    ::testing::Values(GifRange{"from_and_to", {"--from", "1200", "--to", "1260"}, 1200, 1260, true},
+                      GifRange{"one_tick", {"--to", "700", "--from", "700"}, 700, 700, false},
+                      GifRange{"to_alone_starts_at_the_start", {"--to", "40"}, 1, 40, false},
+                      GifRange{"last_ends_at_the_game_over", {"--last", "2"}, kGameOverTick - 49, kGameOverTick,
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The short form's range takes the very frames the script's own `gif` takes
