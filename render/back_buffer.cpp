@@ -307,7 +307,7 @@ void copyRowsFromImage(const uint8_t* image, int top, int bottom)
 
 // What a column shows where no sprite meets the band: the see-through rows
 // above the first look.
-const uint8_t* const kNoSprite = kWide.rows[0][0];
+constexpr const uint8_t* kNoSprite = kWide.rows[0][0];
 
 // The backdrop's rows in bands of kWellBand rows from its first; in each
 // band, every column of the well has at most two sprites over the backdrop,
