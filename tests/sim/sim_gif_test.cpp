@@ -386,6 +386,38 @@ TEST(SimGif, RangesAreTheScriptsGifBetweenThoseTicks)
     }
 }
 
+// A second reader, ImageMagick, lays the frames over one another by its own
+// rules, for the frames that give way too: every frame it shows is the one
+// read here, which the tests above hold to the shots.
+TEST(SimGif, ImageMagickShowsTheSameFrames)
+{
+    TempDir dir;
+    writeFileBytes(dir / "game.rep", kGameReplay);
+    const ProcessResult r = runProcess(
+        {WOBBLIX_SIM, "--gif", path(dir, "g.gif"), "--from", "1200", "--to", "1260", path(dir, "game.rep")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Gif gif;
+    ASSERT_TRUE(readGif(dir / "g.gif", gif));
+    ASSERT_GT(std::count(gif.disposals.begin(), gif.disposals.end(), DISPOSE_PREVIOUS), 0);
+    const ProcessResult convert = runProcess(
+        {"/bin/sh", "-c", "exec convert \"$0\" -coalesce \"$1\"", path(dir, "g.gif"), path(dir, "f%d.png")});
+    ASSERT_EQ(convert.exitCode, 0) << convert.err;
+    for (size_t i = 0; i < gif.frames.size(); ++i) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        std::string error;
+        ASSERT_TRUE(readRgbPng((dir / ("f" + std::to_string(i) + ".png")).string(), w, h, rgb, error)) << error;
+        ASSERT_EQ(w, gif.width);
+        ASSERT_EQ(h, gif.height);
+        for (size_t at = 0; at < gif.frames[i].size(); ++at) {
+            const Rgb c = gif.frames[i][at];
+            ASSERT_TRUE(c.r == rgb[at * 3] && c.g == rgb[at * 3 + 1] && c.b == rgb[at * 3 + 2])
+                << "frame " << i << " at " << at % w << ", " << at / w;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / ("f" + std::to_string(gif.frames.size()) + ".png")));
+}
+
 struct GifRangeRefusal {
     const char* name;
     std::vector<std::string> options;
