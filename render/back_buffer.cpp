@@ -49,11 +49,12 @@ struct Ink {
     int first, last;  // first > last: nothing at all
     int narrow;       // 4 or 8 for a narrow sprite, else 0
     int left;         // for a narrow sprite, where its columns start
+    int inkLeft, inkRight;  // the first and last column with ink
 };
 
 Ink scanInk(const uint8_t* sprite)
 {
-    Ink ink{sprite, kSpriteHeight, -1, 0, 0};
+    Ink ink{sprite, kSpriteHeight, -1, 0, 0, 0, -1};
     int leftmost = kSpriteWidth, rightmost = -1;
     for (int r = 0; r < kSpriteHeight; ++r)
         for (int c = 0; c < kSpriteWidth; ++c)
@@ -63,6 +64,8 @@ Ink scanInk(const uint8_t* sprite)
                 leftmost = c < leftmost ? c : leftmost;
                 rightmost = c > rightmost ? c : rightmost;
             }
+    ink.inkLeft = leftmost;
+    ink.inkRight = rightmost;
     const int width = rightmost - leftmost < 4 ? 4 : rightmost - leftmost < 8 ? 8 : 0;
     if (width != 0) {
         ink.narrow = width;
@@ -149,8 +152,10 @@ const BlitKernels& mergeKernels(const uint8_t* row)
 // Kept out of line: the common case, a sprite wholly inside, stays short.
 [[gnu::noinline]] void drawClipped(const uint8_t* sprite, const Ink& ink, int x, int y)
 {
-    const int from = x < 0 ? -x : 0;
-    const int to = x + kSpriteWidth > kBufferWidth ? kBufferWidth - x : kSpriteWidth;
+    // Only the inked columns: the flakes at the right edge have most of
+    // their row hanging off it.
+    const int from = x + ink.inkLeft < 0 ? -x : ink.inkLeft;
+    const int to = x + ink.inkRight >= kBufferWidth ? kBufferWidth - x : ink.inkRight + 1;
     for (int r = ink.first; r <= ink.last; ++r) {
         const int by = y + r;
         if (by < 0 || by >= kBufferHeight)
@@ -325,7 +330,7 @@ constexpr WellBands emptyBands()
     WellBands bands{};
     for (WellBand& band : bands.band)
         for (int c = 0; c < kWellColumns; ++c)
-            band.low[c] = band.high[c] = kNoSprite;
+            band.sprites[0][c] = band.sprites[1][c] = kNoSprite;
     return bands;
 }
 
@@ -358,7 +363,7 @@ bool placeInBands(const CellSprite* sprites, int count, WellBands& bands)
             WellBand& band = bands.band[b];
             if (band.count[column] == 2)
                 return false;
-            (band.count[column]++ == 0 ? band.low : band.high)[column] = rows;
+            band.sprites[band.count[column]++][column] = rows;
             bands.used[b] = true;
         }
     }
@@ -452,6 +457,15 @@ void drawCatalogueSprite(int id, int x, int y)
     if (!pixelsOn)
         return;
     drawInked(catalogueInk(id), x, y);
+}
+
+void drawCatalogueSprites(int id, const SpritePlace* places, int count)
+{
+    if (!pixelsOn)
+        return;
+    const Ink& ink = catalogueInk(id);
+    for (int k = 0; k < count; ++k)
+        drawInked(ink, places[k].x, places[k].y);
 }
 
 void drawCataloguePair(int bodyId, int topId, int x, int y)

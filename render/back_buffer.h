@@ -40,6 +40,12 @@ void drawBackdrop(const uint8_t* picture);
 void drawSprite(const uint8_t* sprite, int x, int y);
 // drawSprite of a catalogue sprite, by its SpriteId.
 void drawCatalogueSprite(int id, int x, int y);
+// drawCatalogueSprite(id, ...) at each place in turn, in one call: the snow's
+// flakes are many and small.
+struct SpritePlace {
+    int x, y;
+};
+void drawCatalogueSprites(int id, const SpritePlace* places, int count);
 // The same as drawing `bodyId` and then `topId` at (x, y), in one pass over
 // the buffer: a creature with its eyes or its speech bubble.
 void drawCataloguePair(int bodyId, int topId, int x, int y);

@@ -98,8 +98,8 @@ template <typename Column>
     for (int r = 0; r < rows; ++r, row -= kRowStep, under -= kRowStep) {
         for (int c = 0; c < kWellColumns; ++c) {
             const int at = kWellLeft + c * kSpriteRow;
-            const uint8_t* low = band.low[c] + r * kWideRow;
-            const uint8_t* high = band.high[c] + r * kWideRow;
+            const uint8_t* low = band.sprites[0][c] + r * kWideRow;
+            const uint8_t* high = band.sprites[1][c] + r * kWideRow;
             if (band.count[c] == 0)
                 Column::template lay<0>(row + at, under + at, low, high);
             else if (band.count[c] == 1)
@@ -439,20 +439,35 @@ template <int Layers>
     }
 }
 
-WOBBLIX_AVX2 void layWellBandAvx2(uint8_t* row, const uint8_t* under, const WellBand& band, int rows)
+template <int Layers>
+[[gnu::always_inline]] inline WOBBLIX_AVX2 void layWellRowsAvx2(uint8_t* row, const uint8_t* under,
+                                                                const WellBand& band, int rows)
 {
-    for (int r = 0; r < rows; ++r) {
-        uint8_t* out = row - r * kRowStep;
-        const uint8_t* in = under - r * kRowStep;
-        __builtin_memcpy(out, in, kWellLeft);
+    for (int r = 0; r < rows; ++r, row -= kRowStep, under -= kRowStep) {
+        __builtin_memcpy(row, under, kWellLeft);
         for (int c = 0; c < kWellColumns; ++c) {
             const int at = kWellLeft + c * kSpriteRow;
-            const Bytes32 d = merge32(load32(band.low[c] + r * kWideRow), load32(in + at));
-            store32(out + at, merge32(load32(band.high[c] + r * kWideRow), d));
+            Bytes32 d = merge32(load32(band.sprites[0][c] + r * kWideRow), load32(under + at));
+            if constexpr (Layers == 2)
+                d = merge32(load32(band.sprites[1][c] + r * kWideRow), d);
+            store32(row + at, d);
         }
-        store32(out + kWellRight, load32(in + kWellRight));
-        store32(out + kWellRight + 32, load32(in + kWellRight + 32));
+        store32(row + kWellRight, load32(under + kWellRight));
+        store32(row + kWellRight + 32, load32(under + kWellRight + 32));
     }
+}
+
+// Row by row, so that the writes go through memory in order; a band where
+// no column has two sprites reads no second one.
+WOBBLIX_AVX2 void layWellBandAvx2(uint8_t* row, const uint8_t* under, const WellBand& band, int rows)
+{
+    bool two = false;
+    for (int c = 0; c < kWellColumns; ++c)
+        two = two || band.count[c] == 2;
+    if (two)
+        layWellRowsAvx2<2>(row, under, band, rows);
+    else
+        layWellRowsAvx2<1>(row, under, band, rows);
 }
 
 // The compiler's own expansion of a fixed-size copy stays at 16 bytes a move

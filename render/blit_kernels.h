@@ -26,12 +26,11 @@ constexpr int kWideSpriteRows = kWellBand + kSpriteHeight + kWellBand;
 constexpr int kWideMask = kCellLooks * kWideSpriteRows * kWideRow;
 
 // A band of rows of the well: in each column (24 bytes from byte 8 + 24c)
-// `count` sprites, 0 to 2, `high` drawn over `low`, each as its wide row on
-// the band's first row. Wide rows are kWideRow bytes a row, index 0
-// see-through.
+// `count` sprites, 0 to 2, sprites[1] drawn over sprites[0], each as its wide
+// row on the band's first row; a column with fewer has see-through rows in
+// their place. Wide rows are kWideRow bytes a row, index 0 see-through.
 struct WellBand {
-    const uint8_t* low[kWellColumns];
-    const uint8_t* high[kWellColumns];
+    const uint8_t* sprites[2][kWellColumns];
     uint8_t count[kWellColumns];
 };
 

@@ -226,6 +226,7 @@ void moveAndDrawSnow()
     // The mix is held here as well as stored: drawing changes no state, and
     // no flake then waits for the one before to store it.
     int32_t mix = game.snowMix;
+    SpritePlace flakes[kSnowFlakes];
     for (int i = 1; i <= kSnowFlakes; ++i) {
         const int32_t s = mix;
         int32_t& depth = game.snowDepth[i - 1];
@@ -234,9 +235,10 @@ void moveAndDrawSnow()
             depth = 0;
         mix = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(b) + 1u) % 32u);
         game.snowMix = mix;
-        if (drawing)
-            drawCatalogueSprite(Snowflake, 5 * i - 16, 17 + depth);
+        flakes[i - 1] = SpritePlace{5 * i - 16, 17 + depth};
     }
+    if (drawing)
+        drawCatalogueSprites(Snowflake, flakes, kSnowFlakes);
 }
 
 void drawBestScoreLines()
