@@ -16,7 +16,7 @@ constexpr int kWellLeft = 8;
 constexpr int kWellColumns = 7;
 constexpr int kWellRight = kWellLeft + kWellColumns * kSpriteWidth;  // 176
 // The well is laid in bands of this many rows at most.
-constexpr int kWellBand = 8;
+constexpr int kWellBand = 10;
 // What a cell can show: a catalogue sprite, or a creature with one of its
 // overlays. Each look is kept in wide rows: its rows with a band's height of
 // see-through rows either side, and kWideMask bytes after each wide row its
