@@ -144,6 +144,18 @@ void BM_FrameStepCellPass(benchmark::State& state)
 }
 BENCHMARK(BM_FrameStepCellPass);
 
+// The backdrop and the cell pass as the frame runs them: in one go.
+void BM_FrameStepBackdropAndCells(benchmark::State& state)
+{
+    const GameState start = crowdedGame();
+    for (auto _ : state) {
+        game = start;
+        drawBackdropAndCells();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameStepBackdropAndCells);
+
 void BM_FrameStepScoreLine(benchmark::State& state)
 {
     game = crowdedGame();

@@ -16,9 +16,7 @@ constexpr int kBackdropCopyBytes = 63120;  // buffer rows 7..269
 constexpr int kBackdropCopyFrom = 63360;
 constexpr int kBackdropFirstRow = kBufferHeight - (kCopyStart + kBackdropCopyBytes) / kBufferWidth;  // 7
 constexpr int kBackdropLastRow = kBufferHeight - 1 - kCopyStart / kBufferWidth;                      // 269
-constexpr int kWellLeft = 8;
-constexpr int kWellColumns = 7;
-constexpr int kWellRight = kWellLeft + kWellColumns * kSpriteWidth;  // 176
+static_assert(kWellRight == kWellLeft + kWellColumns * kSpriteWidth, "the well is seven sprites wide");
 
 struct PaletteTable {
     Rgb colours[kPaletteSize];
@@ -214,20 +212,73 @@ void drawNarrow(const uint8_t* sprite, const Ink ink, uint8_t* row)
     }
 }
 
-// A creature with its eyes or bubble is one composed sprite; null where the
-// pair is not one the catalogue composes.
-const Ink* cellInk(const CellSprite& s)
+// Which look a cell sprite is: the catalogue's sprites, then each creature
+// with each of its overlays; -1 where the pair is not one the catalogue
+// composes.
+int cellLook(const CellSprite& s)
 {
     if (s.top < 0)
-        return s.id < kSpriteCount ? &catalogueInk(s.id) : nullptr;
+        return s.id < kSpriteCount ? s.id : -1;
     const int b = s.id - YellowCreature, t = s.top - EyesUp;
-    return b >= 0 && b < kBodies && t >= 0 && t < kTops ? &kComposed.ink[b][t] : nullptr;
+    return b >= 0 && b < kBodies && t >= 0 && t < kTops ? kSpriteCount + b * kTops + t : -1;
 }
 
+const Ink& lookInk(int look)
+{
+    if (look < kSpriteCount)
+        return catalogueInk(look);
+    return kComposed.ink[(look - kSpriteCount) / kTops][(look - kSpriteCount) % kTops];
+}
+
+// Every look in wide rows, for the well's bands, with a band's height of
+// see-through rows above and below: a band may begin above a sprite or end
+// below it and still read its rows. Each look's opaque mask follows its rows
+// (kWideMask bytes later) for the loops that want it.
+struct WideSprites {
+    uint8_t rows[kCellLooks][kWideSpriteRows][kWideRow];
+    uint8_t masks[kCellLooks][kWideSpriteRows][kWideRow];
+};
+static_assert(sizeof(WideSprites::rows) == kWideMask, "the masks follow the rows");
+
+WideSprites widenLooks()
+{
+    WideSprites w{};
+    for (int look = 0; look < kCellLooks; ++look)
+        for (int r = 0; r < kSpriteHeight; ++r)
+            for (int c = 0; c < kSpriteWidth; ++c) {
+                const uint8_t v = lookInk(look).pixels[r * kSpriteWidth + c];
+                w.rows[look][kWellBand + r][c] = v;
+                w.masks[look][kWellBand + r][c] = v != 0 ? 0xFF : 0;
+            }
+    return w;
+}
+
+const WideSprites kWide = widenLooks();
+
+// Each look's wide row 0 and its inked rows, found once.
+struct Look {
+    const uint8_t* rows;
+    int first, last;
+};
+
+struct LookTable {
+    Look looks[kCellLooks];
+};
+
+LookTable findLooks()
+{
+    LookTable t{};
+    for (int look = 0; look < kCellLooks; ++look)
+        t.looks[look] = {kWide.rows[look][kWellBand], lookInk(look).first, lookInk(look).last};
+    return t;
+}
+
+const LookTable kLooks = findLooks();
+
 // The catalogue's backdrops laid out as the buffer is, one at a time, so that
-// the cell pass can lay a sprite and the backdrop under it in one write. Only
-// the catalogue's own pictures are kept: they never change under their
-// address.
+// the cell pass can lay the sprites and the backdrop under them in one
+// write. Only the catalogue's own pictures are kept: they never change under
+// their address.
 uint8_t backdropImage[kBufferBytes];
 const uint8_t* backdropImageOf = nullptr;
 
@@ -245,12 +296,6 @@ const uint8_t* backdropInBufferOrder(const uint8_t* backdrop)
     return backdropImage;
 }
 
-template <int Bytes>
-[[gnu::always_inline]] inline void copyFromImage(const uint8_t* image, uint8_t* at)
-{
-    __builtin_memcpy(at, image + (at - backBuffer), Bytes);
-}
-
 // Whole rows top .. bottom, in one run of bytes.
 void copyRowsFromImage(const uint8_t* image, int top, int bottom)
 {
@@ -260,37 +305,87 @@ void copyRowsFromImage(const uint8_t* image, int top, int bottom)
     std::memcpy(start, image + (start - backBuffer), static_cast<size_t>(bottom - top + 1) * kBufferWidth);
 }
 
-void mergeSpriteRows(const Ink& ink, int x, int y, int first, int last)
+// What a column shows where no sprite meets the band: the see-through rows
+// above the first look.
+constexpr const uint8_t* kNoSprite = kWide.rows[0][0];
+
+// The backdrop's rows in bands of kWellBand rows from its first; in each
+// band, every column of the well has at most two sprites over the backdrop,
+// the one drawn later over the other, each as its wide row on the band's
+// first row.
+constexpr int kBands = (kBackdropLastRow - kBackdropFirstRow + kWellBand) / kWellBand;
+
+struct WellBands {
+    WellBand band[kBands];
+    bool used[kBands];
+};
+
+constexpr WellBands emptyBands()
 {
-    if (first > last)
-        return;
-    uint8_t* row = rowStart(x, y + first);
-    mergeKernels(row).mergeRows(row, ink.pixels, first, last);
+    WellBands bands{};
+    for (WellBand& band : bands.band)
+        for (int c = 0; c < kWellColumns; ++c)
+            band.low[c] = band.high[c] = kNoSprite;
+    return bands;
 }
 
-// Whether every sprite is one of the catalogue's, wholly inside, in a column
-// of the well to the right of the one before; `inks` receives their ink.
-bool inWellColumns(const CellSprite* sprites, int count, const Ink** inks)
+constexpr WellBands kEmptyBands = emptyBands();
+
+// Whether the sprites can be laid in bands, in one pass: every one the
+// catalogue's, in a column of the well with its ink on the backdrop's rows,
+// and never three in one column of a band.
+bool placeInBands(const CellSprite* sprites, int count, WellBands& bands)
 {
-    if (count > kWellColumns)
-        return false;
-    int previous = -1;
+    bands = kEmptyBands;
     for (int k = 0; k < count; ++k) {
         const CellSprite& s = sprites[k];
-        inks[k] = nullptr;
         if (s.id < 0)
             continue;
-        const Ink* ink = cellInk(s);
-        const int column = (s.x - kWellLeft) / kSpriteWidth;
-        if (ink == nullptr || ink->narrow != 0 || s.x < kWellLeft || (s.x - kWellLeft) % kSpriteWidth != 0 ||
-            column <= previous || column >= kWellColumns)
+        const int id = cellLook(s);
+        if (id < 0)
             return false;
-        if (ink->first <= ink->last && !inside(s.x, s.y, ink->first, ink->last))
+        const Look& look = kLooks.looks[id];
+        if (look.first > look.last)
+            continue;
+        const unsigned column = static_cast<unsigned>(s.x - kWellLeft) / kSpriteWidth;
+        if (s.x < kWellLeft || column >= kWellColumns || s.x != kWellLeft + static_cast<int>(column) * kSpriteWidth ||
+            s.y < kBackdropFirstRow - look.first || s.y > kBackdropLastRow - look.last)
             return false;
-        inks[k] = ink;
-        previous = column;
+        const unsigned from = static_cast<unsigned>(s.y + look.first - kBackdropFirstRow) / kWellBand;
+        const unsigned to = static_cast<unsigned>(s.y + look.last - kBackdropFirstRow) / kWellBand;
+        const uint8_t* rows = look.rows + (kBackdropFirstRow + static_cast<int>(from) * kWellBand - s.y) * kWideRow;
+        for (unsigned b = from; b <= to; ++b, rows += kWellBand * kWideRow) {
+            WellBand& band = bands.band[b];
+            if (band.count[column] == 2)
+                return false;
+            (band.count[column]++ == 0 ? band.low : band.high)[column] = rows;
+            bands.used[b] = true;
+        }
     }
     return true;
+}
+
+// Every backdrop row, each band of rows where sprites are written once with
+// the backdrop under them.
+void layWellBands(const WellBands& bands, const uint8_t* image)
+{
+    for (int b = 0; b < kBands;) {
+        const int top = kBackdropFirstRow + b * kWellBand;
+        if (!bands.used[b]) {
+            // A run of bands with no sprite is backdrop alone.
+            int next = b + 1;
+            while (next < kBands && !bands.used[next])
+                ++next;
+            const int bottom = kBackdropFirstRow + next * kWellBand - 1;
+            copyRowsFromImage(image, top, bottom < kBackdropLastRow ? bottom : kBackdropLastRow);
+            b = next;
+            continue;
+        }
+        const int rows = kBackdropLastRow + 1 - top < kWellBand ? kBackdropLastRow + 1 - top : kWellBand;
+        uint8_t* row = rowStart(0, top);
+        kernels->layWellBand(row, image + (row - backBuffer), bands.band[b], rows);
+        ++b;
+    }
 }
 
 }  // namespace
@@ -334,19 +429,6 @@ void overlayPicture(const uint8_t* picture)
     if (!pixelsOn)
         return;
     kernels->overlayReversed(backBuffer + kCopyStart, picture + kPictureCopyFrom, kPictureCopyBytes);
-}
-
-void drawBackdropRows(const uint8_t* picture, int top, int bottom)
-{
-    if (!pixelsOn)
-        return;
-    top = top < kBackdropFirstRow ? kBackdropFirstRow : top;
-    bottom = bottom > kBackdropLastRow ? kBackdropLastRow : bottom;
-    if (bottom < top)
-        return;
-    const int start = (kBufferHeight - 1 - bottom) * kBufferWidth;
-    const int end = (kBufferHeight - top) * kBufferWidth;
-    kernels->copyReversed(backBuffer + start, picture + kBackdropCopyFrom - (start - kCopyStart), end - start);
 }
 
 void drawBackdrop(const uint8_t* picture)
@@ -395,72 +477,19 @@ void drawCellSprite(const CellSprite& s)
         drawCatalogueSprite(s.id, s.x, s.y);
 }
 
-void drawBackdropBand(const uint8_t* picture, int top, int bottom, const CellSprite* sprites, int count)
+void drawBackdropWithCells(const uint8_t* picture, const CellSprite* sprites, int count)
 {
     if (!pixelsOn)
         return;
-    const int first = top > kBackdropFirstRow ? top : kBackdropFirstRow;
-    const int last = bottom < kBackdropLastRow ? bottom : kBackdropLastRow;
-    const Ink* inks[kWellColumns];
-    const uint8_t* image = first <= last ? backdropInBufferOrder(picture) : nullptr;
-    if (image == nullptr || !inWellColumns(sprites, count, inks)) {
-        drawBackdropRows(picture, top, bottom);
+    WellBands bands;
+    const uint8_t* image = backdropInBufferOrder(picture);
+    if (image == nullptr || !placeInBands(sprites, count, bands)) {
+        drawBackdrop(picture);
         for (int k = 0; k < count; ++k)
             drawCellSprite(sprites[k]);
         return;
     }
-    // Each column's band rows that its sprite wrote, with the backdrop under.
-    int writtenFrom[kWellColumns], writtenTo[kWellColumns];
-    for (int c = 0; c < kWellColumns; ++c) {
-        writtenFrom[c] = last + 1;
-        writtenTo[c] = last;
-    }
-    for (int k = 0; k < count; ++k) {
-        const Ink* ink = inks[k];
-        if (ink == nullptr || ink->first > ink->last)
-            continue;
-        const CellSprite& s = sprites[k];
-        // Sprite rows lo .. hi land on the band; the rest go over what is
-        // there already, as they always did.
-        const int lo = first - s.y > ink->first ? first - s.y : ink->first;
-        const int hi = last - s.y < ink->last ? last - s.y : ink->last;
-        mergeSpriteRows(*ink, s.x, s.y, ink->first, (lo <= ink->last ? lo : ink->last + 1) - 1);
-        mergeSpriteRows(*ink, s.x, s.y, (hi >= ink->first ? hi : ink->first - 1) + 1, ink->last);
-        if (lo > hi)
-            continue;
-        uint8_t* row = rowStart(s.x, s.y + lo);
-        kernels->mergeRowsOver(row, image + (row - backBuffer), ink->pixels, lo, hi);
-        const int column = (s.x - kWellLeft) / kSpriteWidth;
-        writtenFrom[column] = s.y + lo;
-        writtenTo[column] = s.y + hi;
-    }
-    // The rest of the band is backdrop: whole rows above and below every
-    // sprite, and between them the margins either side of the well and each
-    // column's rows that its sprite left. Lower rows come first in the buffer,
-    // so a row's right margin and the left margin of the row above it are one
-    // run of bytes.
-    int from = last + 1, to = first - 1;
-    for (int c = 0; c < kWellColumns; ++c) {
-        from = writtenFrom[c] < from ? writtenFrom[c] : from;
-        to = writtenTo[c] > to ? writtenTo[c] : to;
-    }
-    if (from > to) {
-        copyRowsFromImage(image, first, last);
-        return;
-    }
-    copyRowsFromImage(image, first, from - 1);
-    copyRowsFromImage(image, to + 1, last);
-    copyFromImage<kWellLeft>(image, rowStart(0, to));
-    for (int y = to; y > from; --y)
-        copyFromImage<kBufferWidth - kWellRight + kWellLeft>(image, rowStart(kWellRight, y));
-    copyFromImage<kBufferWidth - kWellRight>(image, rowStart(kWellRight, from));
-    for (int c = 0; c < kWellColumns; ++c) {
-        const int x = kWellLeft + c * kSpriteWidth;
-        for (int y = from; y < writtenFrom[c] && y <= to; ++y)
-            copyFromImage<kSpriteWidth>(image, rowStart(x, y));
-        for (int y = writtenTo[c] + 1 > from ? writtenTo[c] + 1 : from; y <= to; ++y)
-            copyFromImage<kSpriteWidth>(image, rowStart(x, y));
-    }
+    layWellBands(bands, image);
 }
 
 void drawCreatureMark(int colour, int x, int y)

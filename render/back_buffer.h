@@ -36,9 +36,6 @@ void drawPicture(const uint8_t* picture);
 void overlayPicture(const uint8_t* picture);
 // The playfield backdrop, placed 26 rows lower than drawPicture places a picture.
 void drawBackdrop(const uint8_t* picture);
-// The part of drawBackdrop that lands on buffer rows top .. bottom (clipped to
-// the rows it covers): drawn in bands, the backdrop gives the same bytes.
-void drawBackdropRows(const uint8_t* picture, int top, int bottom);
 // Top-left pixel at (x, y); index 0 is transparent, the buffer's edges clip.
 void drawSprite(const uint8_t* sprite, int x, int y);
 // drawSprite of a catalogue sprite, by its SpriteId.
@@ -53,11 +50,11 @@ struct CellSprite {
     int id, top, x, y;
 };
 void drawCellSprite(const CellSprite& s);
-// The same bytes as drawBackdropRows(picture, top, bottom) and then
-// drawCellSprite of each sprite in turn. Sprites in the well's columns, left
-// to right, are written once onto the band's backdrop rows with the backdrop
-// under them, instead of after it.
-void drawBackdropBand(const uint8_t* picture, int top, int bottom, const CellSprite* sprites, int count);
+// The same bytes as drawBackdrop(picture) and then drawCellSprite of each
+// sprite in turn. Where the sprites stand as the cell pass places them, in
+// the well's columns, the rows go down in one pass with each sprite and the
+// backdrop under it written together, not the backdrop and then the sprites.
+void drawBackdropWithCells(const uint8_t* picture, const CellSprite* sprites, int count);
 
 // The mark of creature colour 0..5 (render/assets.h), to go over that
 // creature drawn at (x, y).

@@ -83,13 +83,52 @@ void mergeRowsPlain(uint8_t* row, const uint8_t* sprite, int first, int last)
         mergeRowPlain(row, sprite + r * kSpriteRow);
 }
 
-void mergeRowsOverPlain(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+// The margins either side of the well, from `under`.
+[[gnu::always_inline]] inline void copyMargins(uint8_t* row, const uint8_t* under)
 {
-    for (int r = first; r <= last; ++r, row -= kRowStep, under -= kRowStep) {
-        const uint8_t* from = sprite + r * kSpriteRow;
-        for (int w = 0; w < kSpriteRow; w += 8)
-            store8(row + w, merge8(load8(from + w), load8(under + w)));
+    __builtin_memcpy(row, under, kWellLeft);
+    __builtin_memcpy(row + kWellRight, under + kWellRight, kBufferWidth - kWellRight);
+}
+
+// A band row by row, so that the writes go through memory in order.
+// `Column::lay<n>` lays one row of a column under n sprites.
+template <typename Column>
+[[gnu::always_inline]] inline void layWellBandBody(uint8_t* row, const uint8_t* under, const WellBand& band, int rows)
+{
+    for (int r = 0; r < rows; ++r, row -= kRowStep, under -= kRowStep) {
+        for (int c = 0; c < kWellColumns; ++c) {
+            const int at = kWellLeft + c * kSpriteRow;
+            const uint8_t* low = band.low[c] + r * kWideRow;
+            const uint8_t* high = band.high[c] + r * kWideRow;
+            if (band.count[c] == 0)
+                Column::template lay<0>(row + at, under + at, low, high);
+            else if (band.count[c] == 1)
+                Column::template lay<1>(row + at, under + at, low, high);
+            else
+                Column::template lay<2>(row + at, under + at, low, high);
+        }
+        copyMargins(row, under);
     }
+}
+
+struct PlainColumn {
+    template <int Layers>
+    [[gnu::always_inline]] static void lay(uint8_t* out, const uint8_t* in, const uint8_t* low, const uint8_t* high)
+    {
+        for (int w = 0; w < kSpriteRow; w += 8) {
+            uint64_t d = load8(in + w);
+            if constexpr (Layers >= 1)
+                d = (d & ~load8(low + kWideMask + w)) | load8(low + w);
+            if constexpr (Layers >= 2)
+                d = (d & ~load8(high + kWideMask + w)) | load8(high + w);
+            store8(out + w, d);
+        }
+    }
+};
+
+void layWellBandPlain(uint8_t* row, const uint8_t* under, const WellBand& band, int rows)
+{
+    layWellBandBody<PlainColumn>(row, under, band, rows);
 }
 
 // Rows of a length the compiler knows become a few wide moves each; it
@@ -133,7 +172,7 @@ constexpr BlitKernels kPlain = {
     .copyReversed = copyReversedPlain,
     .overlayReversed = overlayReversedPlain,
     .mergeRows = mergeRowsPlain,
-    .mergeRowsOver = mergeRowsOverPlain,
+    .layWellBand = layWellBandPlain,
     .copyRowsFlipped = copyRowsFlippedPlain,
 };
 
@@ -240,6 +279,25 @@ template <int Width, bool Overlay, bool ByteShuffle = true>
     }
 }
 
+// Each 24-byte row as two 16-byte halves that share their middle 8 bytes.
+struct Column16 {
+    template <int Layers>
+    [[gnu::always_inline]] static void lay(uint8_t* out, const uint8_t* in, const uint8_t* low, const uint8_t* high)
+    {
+        Bytes16 d0 = load16(in), d1 = load16(in + 8);
+        if constexpr (Layers >= 1) {
+            d0 = merge16(load16(low), d0);
+            d1 = merge16(load16(low + 8), d1);
+        }
+        if constexpr (Layers >= 2) {
+            d0 = merge16(load16(high), d0);
+            d1 = merge16(load16(high + 8), d1);
+        }
+        store16(out, d0);
+        store16(out + 8, d1);
+    }
+};
+
 // The entry points of each instruction set. The bodies above are inlined into
 // them, so each is compiled with its own set's shuffles and blends.
 
@@ -258,9 +316,9 @@ void mergeRowsVector(uint8_t* row, const uint8_t* sprite, int first, int last)
     mergeRows16(row, row, sprite, first, last);
 }
 
-void mergeRowsOverVector(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+void layWellBandVector(uint8_t* row, const uint8_t* under, const WellBand& band, int rows)
 {
-    mergeRows16(row, under, sprite, first, last);
+    layWellBandBody<Column16>(row, under, band, rows);
 }
 
 constexpr BlitKernels kVector = {
@@ -269,7 +327,7 @@ constexpr BlitKernels kVector = {
     .copyReversed = copyReversedVector,
     .overlayReversed = overlayReversedVector,
     .mergeRows = mergeRowsVector,
-    .mergeRowsOver = mergeRowsOverVector,
+    .layWellBand = layWellBandVector,
     .copyRowsFlipped = copyRowsFlippedPlain,
 };
 
@@ -293,9 +351,9 @@ WOBBLIX_SSSE3 void mergeRowsSsse3(uint8_t* row, const uint8_t* sprite, int first
     mergeRows16(row, row, sprite, first, last);
 }
 
-WOBBLIX_SSSE3 void mergeRowsOverSsse3(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+WOBBLIX_SSSE3 void layWellBandSsse3(uint8_t* row, const uint8_t* under, const WellBand& band, int rows)
 {
-    mergeRows16(row, under, sprite, first, last);
+    layWellBandBody<Column16>(row, under, band, rows);
 }
 
 constexpr BlitKernels kSsse3 = {
@@ -304,7 +362,7 @@ constexpr BlitKernels kSsse3 = {
     .copyReversed = copyReversedSsse3,
     .overlayReversed = overlayReversedSsse3,
     .mergeRows = mergeRowsSsse3,
-    .mergeRowsOver = mergeRowsOverSsse3,
+    .layWellBand = layWellBandSsse3,
     .copyRowsFlipped = copyRowsFlippedPlain,
 };
 
@@ -365,9 +423,36 @@ WOBBLIX_AVX2 void mergeRowsAvx2(uint8_t* row, const uint8_t* sprite, int first, 
     mergeRows32(row, row, sprite, first, last);
 }
 
-WOBBLIX_AVX2 void mergeRowsOverAvx2(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last)
+// A wide row ends in zeros, so the 8 bytes a column writes past its end are
+// those of `under`, and the next column or the margin writes them again.
+template <int Layers>
+[[gnu::always_inline]] inline WOBBLIX_AVX2 void layColumnAvx2(uint8_t* out, const uint8_t* in, const uint8_t* low,
+                                                              const uint8_t* high, int rows)
 {
-    mergeRows32(row, under, sprite, first, last);
+    for (int r = 0; r < rows; ++r, out -= kRowStep, in -= kRowStep) {
+        Bytes32 d = load32(in);
+        if constexpr (Layers >= 1)
+            d = merge32(load32(low + r * kWideRow), d);
+        if constexpr (Layers >= 2)
+            d = merge32(load32(high + r * kWideRow), d);
+        store32(out, d);
+    }
+}
+
+WOBBLIX_AVX2 void layWellBandAvx2(uint8_t* row, const uint8_t* under, const WellBand& band, int rows)
+{
+    for (int r = 0; r < rows; ++r) {
+        uint8_t* out = row - r * kRowStep;
+        const uint8_t* in = under - r * kRowStep;
+        __builtin_memcpy(out, in, kWellLeft);
+        for (int c = 0; c < kWellColumns; ++c) {
+            const int at = kWellLeft + c * kSpriteRow;
+            const Bytes32 d = merge32(load32(band.low[c] + r * kWideRow), load32(in + at));
+            store32(out + at, merge32(load32(band.high[c] + r * kWideRow), d));
+        }
+        store32(out + kWellRight, load32(in + kWellRight));
+        store32(out + kWellRight + 32, load32(in + kWellRight + 32));
+    }
 }
 
 // The compiler's own expansion of a fixed-size copy stays at 16 bytes a move
@@ -400,7 +485,7 @@ constexpr BlitKernels kAvx2 = {
     .copyReversed = copyReversedAvx2,
     .overlayReversed = overlayReversedAvx2,
     .mergeRows = mergeRowsAvx2,
-    .mergeRowsOver = mergeRowsOverAvx2,
+    .layWellBand = layWellBandAvx2,
     .copyRowsFlipped = copyRowsFlippedAvx2,
 };
 

@@ -5,6 +5,36 @@
 
 #include <cstdint>
 
+#include "render/assets.h"
+
+// A sprite row as the well's column copy reads it: its 24 bytes and 8 zeros,
+// so that the widest loops take a row in one step.
+constexpr int kWideRow = 32;
+
+// The well's columns in the buffer's rows: 7 of a sprite's width from byte 8.
+constexpr int kWellLeft = 8;
+constexpr int kWellColumns = 7;
+constexpr int kWellRight = kWellLeft + kWellColumns * kSpriteWidth;  // 176
+// The well is laid in bands of this many rows at most.
+constexpr int kWellBand = 8;
+// What a cell can show: a catalogue sprite, or a creature with one of its
+// overlays. Each look is kept in wide rows: its rows with a band's height of
+// see-through rows either side, and kWideMask bytes after each wide row its
+// mask, 0xFF where the row is opaque.
+constexpr int kCellLooks = kSpriteCount + (CyanCreature - YellowCreature + 1) * (SpeechBubble - EyesUp + 1);
+constexpr int kWideSpriteRows = kWellBand + kSpriteHeight + kWellBand;
+constexpr int kWideMask = kCellLooks * kWideSpriteRows * kWideRow;
+
+// A band of rows of the well: in each column (24 bytes from byte 8 + 24c)
+// `count` sprites, 0 to 2, `high` drawn over `low`, each as its wide row on
+// the band's first row. Wide rows are kWideRow bytes a row, index 0
+// see-through.
+struct WellBand {
+    const uint8_t* low[kWellColumns];
+    const uint8_t* high[kWellColumns];
+    uint8_t count[kWellColumns];
+};
+
 struct BlitKernels {
     const char* name;
     // How many bytes from the start of each row the sprite merges read and
@@ -19,10 +49,10 @@ struct BlitKernels {
     // buffer bytes a row; `row` is where sprite row `first` lands, and each
     // later sprite row lands one buffer row higher up, 240 bytes earlier.
     void (*mergeRows)(uint8_t* row, const uint8_t* sprite, int first, int last);
-    // As mergeRows, but each sprite row goes over the bytes at `under` (which
-    // steps as `row` does) instead of the buffer's own. Where the row reach
-    // is 32, the 8 bytes after a row are written with those of `under` too.
-    void (*mergeRowsOver)(uint8_t* row, const uint8_t* under, const uint8_t* sprite, int first, int last);
+    // `rows` whole rows of the buffer from `row`, each next one 240 bytes
+    // earlier in `row` and `under`: the bytes at `under`, with the sprites
+    // of `band` over the well's columns.
+    void (*layWellBand)(uint8_t* row, const uint8_t* under, const WellBand& band, int rows);
     // `rows` rows of `columns` bytes (1 .. 240) from `in` to `out`: each next
     // row of `out` 240 bytes later, of `in` 240 bytes earlier, so the buffer's
     // bottom-up rows come out top row first.

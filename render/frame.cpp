@@ -171,29 +171,20 @@ void drawAndAdvanceCells()
 
 void drawBackdropAndCells()
 {
-    // Each row of the well goes onto its band of the backdrop, the rows down
-    // to the lowest its cells can reach, and the cells' rows on the band are
-    // written once with the backdrop under them. No cell reaches below its
-    // row's band, so every pixel still gets the backdrop first and the cells
-    // over it in their order.
     if (!writingPixels()) {
         // No backdrop to lay down: the cells' steps are all that is left.
         drawAndAdvanceCells();
         return;
     }
-    const uint8_t* backdrop = picture(backdropId());
+    // Every cell takes its step before any is drawn: the steps read the
+    // well, never the pixels, and the backdrop and the cells then go down
+    // together in one pass.
     const int32_t firstBob = game.bobClock;
-    int copied = 0;  // the backdrop is in the buffer down to this row
+    CellSprite cells[63];
     int bubbles = 0;
-    for (int row = 0; row < 9; ++row) {
-        const int reach = 19 + 24 * row + 3 + kSpriteHeight - 1;
-        CellSprite cells[7];
-        for (int c = 0; c < 7; ++c)
-            cells[c] = advanceCell(7 * row + c, firstBob, bubbles, true);
-        drawBackdropBand(backdrop, copied + 1, reach, cells, 7);
-        copied = reach;
-    }
-    drawBackdropRows(backdrop, copied + 1, kBufferHeight - 1);
+    for (int j = 0; j <= 62; ++j)
+        cells[j] = advanceCell(j, firstBob, bubbles, true);
+    drawBackdropWithCells(picture(backdropId()), cells, 63);
     drawWellMarks(firstBob);
 }
 

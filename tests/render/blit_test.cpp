@@ -138,36 +138,6 @@ TEST_P(PictureCopies, MatchThePairingEverywhere)
     }
 }
 
-// Bands in any order, overlapping or reaching past the backdrop's rows, add
-// up to the whole backdrop and touch nothing else.
-TEST_P(PictureCopies, BackdropInBandsIsTheBackdrop)
-{
-    const std::vector<uint8_t> pic = randomBytes(kPictureBytes, 4, 30);
-    fillBuffer(7);
-    drawBackdrop(pic.data());
-    const std::vector<uint8_t> whole(backBuffer, backBuffer + kBufferBytes);
-    const std::vector<std::vector<std::pair<int, int>>> splits = {
-        {{0, 335}},
-        {{7, 57}, {58, 81}, {82, 249}, {250, 269}},
-        {{250, 400}, {-20, 8}, {9, 9}, {10, 249}},
-        {{100, 50}, {7, 269}},
-        {{-5, 6}, {270, 335}, {7, 100}, {90, 269}},
-    };
-    for (const auto& bands : splits) {
-        fillBuffer(7);
-        for (auto [top, bottom] : bands)
-            drawBackdropRows(pic.data(), top, bottom);
-        ASSERT_TRUE(firstDifference(whole).empty()) << "bands from " << bands[0].first << ": "
-                                                    << firstDifference(whole);
-    }
-    fillBuffer(7);
-    drawBackdropRows(pic.data(), 270, 335);
-    drawBackdropRows(pic.data(), 0, 6);
-    drawBackdropRows(pic.data(), 100, 50);
-    const std::vector<uint8_t> untouched(kBufferBytes, 7);
-    EXPECT_TRUE(firstDifference(untouched).empty()) << firstDifference(untouched);
-}
-
 TEST_P(PictureCopies, CornerPairings)
 {
     const std::vector<uint8_t> byColumn = makePicture([](int px, int) { return px; });
@@ -310,6 +280,69 @@ TEST_P(Sprites, CataloguePairsEqualTwoDraws)
                 ASSERT_TRUE(firstDifference(expectedSprite(before, sprite(body), place.x, place.y)).empty())
                     << "sprite " << body << " at (" << place.x << ", " << place.y << ")";
             }
+}
+
+// The backdrop and the cells in one pass give the bytes of the backdrop and
+// then each sprite in turn: on wells as the cell pass lays them, and on lists
+// the one pass cannot lay in bands and must draw the long way.
+TEST_P(Sprites, BackdropWithCellsIsTheBackdropThenEachSprite)
+{
+    std::mt19937 rng(5);
+    // A cell as the cell pass makes it: a creature with or without an
+    // overlay, a vanishing cell's eyes, or nothing.
+    auto randomCell = [&rng](int j, int bob) {
+        const int x = 8 + 24 * (j % 7), y = 19 + 24 * (j / 7) + bob;
+        switch (rng() % 4) {
+        case 0:
+            return CellSprite{static_cast<int>(rng() % 6), -1, x, y};
+        case 1:
+            return CellSprite{static_cast<int>(rng() % 6), EyesUp + static_cast<int>(rng() % 5), x, y};
+        case 2:
+            return CellSprite{EyesUp + static_cast<int>(rng() % 4), -1, x, y};
+        default:
+            return CellSprite{-1, -1, x, y};
+        }
+    };
+    const std::vector<uint8_t> foreign = randomBytes(kPictureBytes, 6, 10);
+    struct Case {
+        const char* name;
+        const uint8_t* backdrop;
+        std::vector<CellSprite> sprites;
+    };
+    std::vector<Case> cases;
+    for (int well = 0; well < 8; ++well) {
+        Case c{"a well", picture(PlayfieldBackdrop + well % 5), {}};
+        for (int j = 0; j < 63; ++j)
+            c.sprites.push_back(randomCell(j, static_cast<int>(rng() % 4)));
+        cases.push_back(c);
+    }
+    cases.push_back({"no sprite", picture(ChristmasBackdrop), {}});
+    cases.push_back({"a backdrop not the catalogue's", foreign.data(), {{0, EyesLeft, 8, 19}, {3, -1, 56, 100}}});
+    cases.push_back({"two in one cell, either order",
+                     picture(PlayfieldBackdrop),
+                     {{2, -1, 32, 43}, {EyesDown, -1, 32, 43}, {SpeechBubble, -1, 80, 67}, {4, -1, 80, 67}}});
+    cases.push_back({"three in one band of a column",
+                     picture(PlayfieldBackdrop),
+                     {{1, -1, 104, 100}, {2, -1, 104, 104}, {3, -1, 104, 108}, {5, EyesUp, 8, 100}}});
+    cases.push_back({"lower cells first", picture(PlayfieldBackdrop), {{1, -1, 152, 91}, {2, EyesLeft, 152, 67}}});
+    cases.push_back({"between columns", picture(PlayfieldBackdrop), {{0, -1, 8, 43}, {1, -1, 20, 43}}});
+    cases.push_back({"right of the well", picture(PlayfieldBackdrop), {{0, -1, 176, 43}}});
+    cases.push_back({"a pair the catalogue does not compose",
+                     picture(PlayfieldBackdrop),
+                     {{Snowflake, EyesUp, 8, 43}, {2, Snowflake, 32, 43}}});
+    cases.push_back({"ink off the backdrop's rows", picture(PlayfieldBackdrop), {{0, -1, 8, 0}, {1, -1, 32, 250}}});
+    cases.push_back({"ink just on the backdrop's rows", picture(PlayfieldBackdrop), {{0, -1, 8, 7}, {1, -1, 32, 234}}});
+    for (const Case& c : cases) {
+        const std::vector<uint8_t>& before = noisyBuffer();
+        std::memcpy(backBuffer, before.data(), kBufferBytes);
+        drawBackdrop(c.backdrop);
+        for (const CellSprite& s : c.sprites)
+            drawCellSprite(s);
+        const std::vector<uint8_t> expected(backBuffer, backBuffer + kBufferBytes);
+        std::memcpy(backBuffer, before.data(), kBufferBytes);
+        drawBackdropWithCells(c.backdrop, c.sprites.data(), static_cast<int>(c.sprites.size()));
+        ASSERT_TRUE(firstDifference(expected).empty()) << c.name << ": " << firstDifference(expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, PictureCopies, everyKernelSet(), kernelSetName);

@@ -75,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelFrames, ::testing::Values("vector", "sss
 
 // The backdrop and the cell pass in one banded pass leave the buffer, the
 // game's state and the sounds just as the two steps one after the other do.
-TEST(FusedCellPass, EqualsTheBackdropThenTheCells)
+class FusedCellPass : public EachKernelSet {};
+
+TEST_P(FusedCellPass, EqualsTheBackdropThenTheCells)
 {
     std::mt19937 rng(3);
     for (int well = 0; well < 40; ++well) {
@@ -106,3 +108,5 @@ TEST(FusedCellPass, EqualsTheBackdropThenTheCells)
         ASSERT_EQ(fakeHost().sounds.size(), sounds) << "well " << well;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FusedCellPass, everyKernelSet(), kernelSetName);
