@@ -27,7 +27,7 @@ const kPlaying = 5;
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.gif': 'image/gif',
 };
 // /fixtures/ are files a check writes into its work folder.
 const fixtures = path.join(work, 'fixtures');
@@ -1108,6 +1108,81 @@ await check('the slider, speed and play work by keyboard, and playing follows th
   await page.keyboard.press('End');
   await page.waitForFunction(() => window.wobblixWatch.over());
   await expectShotAt(page, recorded, await page.evaluate(() => window.wobblixWatch.total()), 'keys');
+});
+
+// The disposal of each of a GIF's frames, read from its blocks.
+function gifDisposals(bytes) {
+  const tableSize = (flags) => (flags & 0x80 ? 3 << ((flags & 7) + 1) : 0);
+  const disposals = [];
+  let at = 13 + tableSize(bytes[10]);
+  const skipBlocks = () => {
+    while (bytes[at] !== 0) at += bytes[at] + 1;
+    ++at;
+  };
+  while (bytes[at] !== 0x3b) {
+    if (bytes[at] === 0x21) {
+      if (bytes[at + 1] === 0xf9) disposals.push((bytes[at + 3] >> 2) & 7);
+      at += 2;
+    } else {
+      at += 10 + tableSize(bytes[at + 9]) + 1;
+    }
+    skipBlocks();
+  }
+  return disposals;
+}
+
+// The browser lays a GIF's frames over one another by its own rules, those
+// of frames that give way to the picture before them included: each frame,
+// for each tick it lasts, must be the sim's shot of that tick at twice the
+// size.
+await check('the sim\'s GIF of a game plays in the browser as the sim\'s shots show it, tick by tick', async () => {
+  const toTheGame = 'tick 11\ndown space\nup space\n'.repeat(3) + 'tick 11\ndown left\nup left\ntick 13\ndown right\nup right\n';
+  const [from, to] = [1200, 1240];
+  fs.writeFileSync(path.join(fixtures, 'game.sim'), `${toTheGame}tick 1300\n`);
+  const gif = path.join(fixtures, 'game.gif');
+  const made = spawnSync(sim, ['--gif', gif, '--from', String(from), '--to', String(to), path.join(fixtures, 'game.sim')], { encoding: 'utf8' });
+  expect(made.status === 0, `the sim failed on the GIF: ${made.stderr}`);
+  expect(gifDisposals(fs.readFileSync(gif)).includes(3), 'no frame of the GIF gives way');
+  let shots = `${toTheGame}tick ${from - 1 - 57}\n`;
+  for (let tick = from; tick <= to; ++tick) shots += `tick 1\nshot ${path.join(fixtures, `gif-${tick}.png`)}\n`;
+  const shot = spawnSync(sim, [], { input: shots, encoding: 'utf8' });
+  expect(shot.status === 0, `the sim failed on the shots: ${shot.stderr}`);
+
+  const context = closesAfter(await browser.newContext());
+  const page = await context.newPage();
+  await page.goto(`${origin}/fixtures/game.gif`);
+  const seen = await page.evaluate(async (from) => {
+    const decoder = new ImageDecoder({ data: await (await fetch('/fixtures/game.gif')).arrayBuffer(), type: 'image/gif' });
+    await decoder.tracks.ready;
+    const frame = new OffscreenCanvas(480, 592).getContext('2d', { willReadFrequently: true });
+    const small = new OffscreenCanvas(240, 296).getContext('2d', { willReadFrequently: true });
+    const differing = [];
+    let tick = from;
+    for (let i = 0; i < decoder.tracks.selectedTrack.frameCount; ++i) {
+      const { image } = await decoder.decode({ frameIndex: i });
+      frame.clearRect(0, 0, 480, 592);
+      frame.drawImage(image, 0, 0);
+      const got = frame.getImageData(0, 0, 480, 592).data;
+      const ticks = Math.round(image.duration / 40000);
+      image.close();
+      for (let n = 0; n < ticks; ++n, ++tick) {
+        small.drawImage(await createImageBitmap(await (await fetch(`/fixtures/gif-${tick}.png`)).blob()), 0, 0);
+        const want = small.getImageData(0, 0, 240, 296).data;
+        let count = 0;
+        for (let y = 0; y < 592; ++y) {
+          for (let x = 0; x < 480; ++x) {
+            const a = (y * 480 + x) * 4;
+            const b = ((y >> 1) * 240 + (x >> 1)) * 4;
+            if (got[a] !== want[b] || got[a + 1] !== want[b + 1] || got[a + 2] !== want[b + 2]) ++count;
+          }
+        }
+        if (count) differing.push(`${tick}: ${count}`);
+      }
+    }
+    return { last: tick - 1, differing };
+  }, from);
+  expectEqual(seen.last, to, 'the last tick the frames last to');
+  expect(seen.differing.length === 0, `pixels that differ from the shots, by tick: ${seen.differing.join(', ')}`);
 });
 
 await check('a dropped .wob file plays', async () => {
