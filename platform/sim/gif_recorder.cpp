@@ -139,26 +139,25 @@ void GifRecorder::hold(const uint8_t* window, uint64_t delay)
     fromShown_[at] = anyWritten_ ? changedPixels(held_[at].get(), shown_.get()) : kWindowPixels;
 }
 
-// The fewest pixels that the held frames from `from` on can differ from
-// what they are laid over, given the canvas they start on (-1 for the one a
-// viewer shows now), over every choice of which of them stay.
-int GifRecorder::leastChanged(int from, int canvas) const
-{
-    if (from >= heldCount_)
-        return 0;
-    const int changed = canvas < 0 ? fromShown_[from] : apart_[from][canvas];
-    return changed + std::min(leastChanged(from + 1, from), leastChanged(from + 1, canvas));
-}
-
 // Whether the oldest held frame should stay on the canvas, or give way to
 // the canvas before it once shown. The creatures bob through four heights,
-// up and down by turns, so the frame after next is often nearer the canvas
-// than to the frame before it.
+// up and down by turns, so a later frame is often nearer an earlier canvas
+// than to the frame before it. The choice is the one that lets the frames
+// held after it differ least from what they are laid over.
 bool GifRecorder::keepOldest() const
 {
     if (!anyWritten_ || heldDelay_[0] > kLongestDelay)
         return true;
-    return leastChanged(1, 0) <= leastChanged(1, -1);
+    // least[i][c + 1]: the fewest changed pixels of frames i on, over every
+    // choice of which of them stay, when frame i is laid over held frame c
+    // (-1 for the canvas a viewer shows now).
+    int least[kHeld + 1][kHeld + 1] = {};
+    for (int i = heldCount_ - 1; i >= 1; --i)
+        for (int c = -1; c < i; ++c) {
+            const int changed = c < 0 ? fromShown_[i] : apart_[i][c];
+            least[i][c + 1] = changed + std::min(least[i + 1][i + 1], least[i + 1][c + 1]);
+        }
+    return least[1][1] <= least[1][0];
 }
 
 bool GifRecorder::putFrame(const uint8_t* pixels, int left, int top, int width, int height, int delay, bool keep)

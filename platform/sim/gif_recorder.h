@@ -36,12 +36,11 @@ public:
 private:
     // The frames held back: the oldest is the next written, and the ones
     // after it are looked at to choose whether it stays on the canvas.
-    static constexpr int kHeld = 4;
+    static constexpr int kHeld = 10;
 
     void hold(const uint8_t* window, uint64_t delay);
     bool writeOldest(std::string& error);
     bool keepOldest() const;
-    int leastChanged(int from, int canvas) const;
     bool putFrame(const uint8_t* pixels, int left, int top, int width, int height, int delay, bool keep);
     bool fail(std::string& error, int code);
 
