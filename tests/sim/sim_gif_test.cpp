@@ -1,5 +1,5 @@
-// The sim's animated GIFs, read back with giflib: frames, their delays, their
-// pixels against `shot`, and the refusals.
+// The sim's animated GIFs, read back with giflib, and once with ImageMagick:
+// frames, their delays, their pixels against `shot`, and the refusals.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
