@@ -351,6 +351,19 @@ press Pause
 sleep 0.5
 [ "$(ticks)" -gt "$after" ] || fail "the ticks did not come back after the pause"
 reach menu
+# The game-type menu moves on after eight seconds of play, and the labels
+# above take most of them (more on a busy machine): the next checks start
+# from a fresh menu.
+press Pause
+sleep 0.3
+press q
+wait_for_end "Q while paused"
+rm -f "$scores"
+start_game
+reach splash
+reach title space
+reach best space
+reach menu space
 
 note "volume keys show a label and are remembered; Esc pauses and plays on"
 for key in equal KP_Add minus; do
