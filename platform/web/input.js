@@ -107,15 +107,32 @@ Module.input = (() => {
     });
   }
 
+  // A choice kept in this browser; null where none is kept, or where the
+  // browser keeps nothing.
+  function remembered(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Keeps a choice (null forgets it); false where the browser keeps nothing,
+  // and the choice lasts for this visit only.
+  function remember(key, value) {
+    try {
+      if (value === null) localStorage.removeItem(key);
+      else localStorage.setItem(key, value);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
   // The buttons show by themselves where the pointer is a finger; the toggle
   // shows or hides them anywhere, and the page remembers the choice.
   function setupButtons() {
-    let stored = null;
-    try {
-      stored = localStorage.getItem(kButtonsKey);
-    } catch (e) {
-      stored = null;
-    }
+    const stored = remembered(kButtonsKey);
     // Where the pointer is a finger, a touch on a game asks for a second
     // one before it ends the game.
     const fingers = matchMedia('(pointer: coarse)');
@@ -132,11 +149,7 @@ Module.input = (() => {
     toggle.addEventListener('click', () => {
       const on = !body.classList.contains('touch');
       apply(on);
-      try {
-        localStorage.setItem(kButtonsKey, on ? 'shown' : 'hidden');
-      } catch (e) {
-        // The choice lasts for this visit only.
-      }
+      remember(kButtonsKey, on ? 'shown' : 'hidden');
     });
     holdButton(document.getElementById('left'));
     holdButton(document.getElementById('right'));
@@ -153,12 +166,7 @@ Module.input = (() => {
   // The colour-blind marks: off until the player turns them on, and then
   // remembered. They change the picture only, so a run plays the same.
   function setupMarks() {
-    let stored = null;
-    try {
-      stored = localStorage.getItem(kMarksKey);
-    } catch (e) {
-      stored = null;
-    }
+    const stored = remembered(kMarksKey);
     const apply = (on) => {
       _wobblixSetMarks(on ? 1 : 0);
       marks.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -167,11 +175,7 @@ Module.input = (() => {
     marks.addEventListener('click', () => {
       const on = marks.getAttribute('aria-pressed') !== 'true';
       apply(on);
-      try {
-        localStorage.setItem(kMarksKey, on ? 'on' : 'off');
-      } catch (e) {
-        // The choice lasts for this visit only.
-      }
+      remember(kMarksKey, on ? 'on' : 'off');
     });
   }
 
@@ -198,11 +202,7 @@ Module.input = (() => {
   // The player's own keys, kept in this browser as the text of a [keys]
   // section with KeyboardEvent.code names ("left = KeyJ, ArrowLeft").
   function storedKeys() {
-    try {
-      return localStorage.getItem(kKeysKey) || '';
-    } catch (e) {
-      return '';
-    }
+    return remembered(kKeysKey) || '';
   }
 
   // Answers the module's complaints about the text; none: it is in use.
@@ -258,10 +258,7 @@ Module.input = (() => {
   }
 
   function keep(text) {
-    try {
-      if (text) localStorage.setItem(kKeysKey, text);
-      else localStorage.removeItem(kKeysKey);
-    } catch (e) {
+    if (!remember(kKeysKey, text || null)) {
       keysSaid.textContent = 'The browser does not keep them: they last for this visit only.';
     }
   }
