@@ -65,6 +65,21 @@ void BM_PlayingFrameFullWellWithSnow(benchmark::State& state)
 }
 BENCHMARK(BM_PlayingFrameFullWellWithSnow);
 
+// The same frame with no pixel written: its rules, its clocks, the snow's
+// steps and the restore. What the frame costs beyond this is the drawing.
+void BM_PlayingFrameFullWellWithSnowNoPixels(benchmark::State& state)
+{
+    const GameState start = crowdedGame();
+    writePixels(false);
+    for (auto _ : state) {
+        game = start;
+        runGameFrame();
+        benchmark::ClobberMemory();
+    }
+    writePixels(true);
+}
+BENCHMARK(BM_PlayingFrameFullWellWithSnowNoPixels);
+
 // The same with every creature wearing its colour-blind mark.
 void BM_PlayingFrameFullWellWithSnowAndMarks(benchmark::State& state)
 {

@@ -219,26 +219,35 @@ void drawScoreLine()
     drawTextCached(cache, game.scoreLine, kScoreLineUnits, rect, kTextWhite, kTextBlack);
 }
 
+// One flake's fall: `s` is the mix as that flake finds it.
+[[gnu::always_inline]] inline void moveFlake(int32_t& depth, int i, int32_t s)
+{
+    depth = wrapAdd(depth, static_cast<uint32_t>(3 + ((i + s / 4) % 8)));
+    if (depth > 216 + s % 8)
+        depth = 0;
+}
+
 void moveAndDrawSnow()
 {
     const int32_t b = game.bobClock;
     const bool drawing = writingPixels();
-    // The mix is held here as well as stored: drawing changes no state, and
-    // no flake then waits for the one before to store it.
-    int32_t mix = game.snowMix;
-    SpritePlace flakes[kSnowFlakes];
-    for (int i = 1; i <= kSnowFlakes; ++i) {
-        const int32_t s = mix;
-        int32_t& depth = game.snowDepth[i - 1];
-        depth = wrapAdd(depth, static_cast<uint32_t>(3 + ((i + s / 4) % 8)));
-        if (depth > 216 + s % 8)
-            depth = 0;
-        mix = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(b) + 1u) % 32u);
-        game.snowMix = mix;
-        flakes[i - 1] = SpritePlace{5 * i - 16, 17 + depth};
+    // Each flake moves the mix on by the same step, modulo 32, so the mix
+    // each flake finds is known without the flakes before it: they fall side
+    // by side. Only the first can find a mix outside 0..31.
+    const uint32_t first = static_cast<uint32_t>(game.snowMix);
+    const uint32_t step = static_cast<uint32_t>(b) + 1u;
+    moveFlake(game.snowDepth[0], 1, game.snowMix);
+    for (int i = 2; i <= kSnowFlakes; ++i) {
+        const int32_t s = static_cast<int32_t>((first + static_cast<uint32_t>(i - 1) * step) % 32u);
+        moveFlake(game.snowDepth[i - 1], i, s);
     }
-    if (drawing)
-        drawCatalogueSprites(Snowflake, flakes, kSnowFlakes);
+    game.snowMix = static_cast<int32_t>((first + static_cast<uint32_t>(kSnowFlakes) * step) % 32u);
+    if (!drawing)
+        return;
+    SpritePlace flakes[kSnowFlakes];
+    for (int i = 1; i <= kSnowFlakes; ++i)
+        flakes[i - 1] = SpritePlace{5 * i - 16, 17 + game.snowDepth[i - 1]};
+    drawCatalogueSprites(Snowflake, flakes, kSnowFlakes);
 }
 
 void drawBestScoreLines()

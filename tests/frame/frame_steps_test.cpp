@@ -3,6 +3,7 @@
 // the snow's arithmetic, and what covers what.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -315,6 +316,42 @@ TEST_F(FrameSteps, SnowflakeStartsAgainAtTheTop)
     EXPECT_NE(bufferPixel(45, 17), 0);
     EXPECT_NE(bufferPixel(46, 20), 0);
     EXPECT_EQ(bufferPixel(45, 16), 0);
+}
+
+// The mix as the flakes hand it on, one to the next: every flake of the
+// frame against that rule followed step by step, from mixes and clocks that
+// no game reaches as well as from ordinary ones.
+TEST_F(FrameSteps, EveryFlakeFindsTheMixTheOneBeforeLeft)
+{
+    const struct {
+        int32_t mix, clock, depth;
+    } cases[] = {
+        {0, 100, 0},           {5, 31, 210},
+        {31, 7, 214},          {-7, 3, 100},
+        {-1, -1, 2147483646},  {INT32_MIN, INT32_MAX, 216},
+        {INT32_MAX, INT32_MIN, -5}, {12345, 987654321, 219},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        game.snowMix = c.mix;
+        game.bobClock = c.clock;
+        for (int i = 0; i < kSnowFlakes; ++i)
+            game.snowDepth[i] = static_cast<int32_t>(static_cast<uint32_t>(c.depth) + 7u * static_cast<uint32_t>(i));
+        int32_t want[kSnowFlakes];
+        int32_t s = c.mix;
+        for (int i = 1; i <= kSnowFlakes; ++i) {
+            int32_t d = static_cast<int32_t>(static_cast<uint32_t>(game.snowDepth[i - 1]) +
+                                             static_cast<uint32_t>(3 + ((i + s / 4) % 8)));
+            if (d > 216 + s % 8)
+                d = 0;
+            want[i - 1] = d;
+            s = static_cast<int32_t>((static_cast<uint32_t>(s) + static_cast<uint32_t>(c.clock) + 1u) % 32u);
+        }
+        moveAndDrawSnow();
+        for (int i = 0; i < kSnowFlakes; ++i)
+            EXPECT_EQ(game.snowDepth[i], want[i]) << "flake " << i + 1 << ", mix " << c.mix << ", clock " << c.clock;
+        EXPECT_EQ(game.snowMix, s) << "mix " << c.mix << ", clock " << c.clock;
+    }
 }
 
 TEST_F(FrameSteps, ScoreLineCoversSpritesAndSnowCoversIt)
