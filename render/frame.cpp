@@ -159,6 +159,18 @@ void drawAndAdvanceCells()
 {
     const int32_t firstBob = game.bobClock;
     const bool drawing = writingPixels();
+    if (!drawing) {
+        // Checking a replay, most frames have no vanishing cell: then the
+        // pass does nothing but move the clock on, and one look at the whole
+        // well says so.
+        bool anyVanishing = false;
+        for (int j = 0; j <= 62; ++j)
+            anyVanishing |= static_cast<uint32_t>(game.playfield[j]) - 6u <= 248u;
+        if (!anyVanishing) {
+            game.bobClock = wrapAdd(firstBob, 63);
+            return;
+        }
+    }
     int bubbles = 0;
     for (int j = 0; j <= 62; ++j) {
         const CellSprite s = advanceCell(j, firstBob, bubbles, drawing);
