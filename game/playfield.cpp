@@ -24,16 +24,10 @@ int64_t pieceCell(int rowsDown)
     return (int64_t{game.fallingPiece.row} + rowsDown) * kColumns + game.fallingPiece.column;
 }
 
-void addPoints(int count)
-{
-    for (int i = 0; i < count; ++i)
-        addPoint(game.scoreLine);
-}
-
 void land(int64_t index)
 {
     setCell(index, game.fallingPiece.colour);
-    addPoints(kLandingPoints);
+    addPoints(game.scoreLine, kLandingPoints);
     spawnPiece();
 }
 
@@ -138,9 +132,54 @@ void applySideMoves()
     }
 }
 
+namespace {
+
+// Whether any creature of rows 1..7 has an empty cell diagonally below it.
+// Only a move can make room for another, so without one nothing moves.
+bool anyCanRoll(const CellCode* cells)
+{
+    // Cells 7..55 by column: which may roll right (+8) and which left (+6).
+    static constexpr auto kSides = [] {
+        struct {
+            int32_t right[49], left[49];
+        } sides{};
+        for (int i = 0; i < 49; ++i) {
+            sides.right[i] = (i % kColumns) <= 5 ? -1 : 0;
+            sides.left[i] = (i % kColumns) >= 1 ? -1 : 0;
+        }
+        return sides;
+    }();
+    int32_t any = 0;
+    for (int i = 0; i < 49; ++i) {
+        const CellCode* at = cells + kColumns + i;
+        const int32_t full = -static_cast<int32_t>(at[0] != kEmpty);
+        const int32_t right = -static_cast<int32_t>(at[8] == kEmpty);
+        const int32_t left = -static_cast<int32_t>(at[6] == kEmpty);
+        any |= full & ((right & kSides.right[i]) | (left & kSides.left[i]));
+    }
+    return any != 0;
+}
+
+// Whether any cell of rows 2..8 starts a triple with the two above it.
+// Clearing one sets cells to kVanishStart, which starts none and matches no
+// creature, so without one in the well as it stands nothing clears.
+bool anyTriple(const CellCode* cells)
+{
+    int32_t any = 0;
+    for (int i = 2 * kColumns; i < 9 * kColumns; ++i) {
+        const CellCode b = cells[i];
+        any |= -static_cast<int32_t>((b < kVanishStart) & (b == cells[i - 7]) & (b == cells[i - 14]));
+    }
+    return any != 0;
+}
+
+}  // namespace
+
 void settleDiagonally()
 {
     CellCode* cells = game.playfield;
+    if (!anyCanRoll(cells))
+        return;
     for (int r = 7; r >= 1; --r) {
         for (int c = 0; c <= 5; ++c) {
             const int from = r * kColumns + c;
@@ -162,6 +201,8 @@ void settleDiagonally()
 void clearTriples()
 {
     CellCode* cells = game.playfield;
+    if (!anyTriple(cells))
+        return;
     for (int r = 8; r >= 2; --r) {
         for (int c = 0; c < kColumns; ++c) {
             const int bottom = r * kColumns + c;
@@ -170,7 +211,7 @@ void clearTriples()
                 cells[bottom] = kVanishStart;
                 cells[bottom - 7] = kVanishStart;
                 cells[bottom - 14] = kVanishStart;
-                addPoints(kTriplePoints);
+                addPoints(game.scoreLine, kTriplePoints);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "game/scoring.h"
 
+#include <algorithm>
+
 #include "game/game_state.h"
 
 namespace {
@@ -77,6 +79,24 @@ void addPoint(char16_t* scoreLine)
     }
     game.pointsSinceLevel += 1;
     game.scoreDirty = wrapAdd(game.scoreDirty, 1);
+}
+
+void addPoints(char16_t* scoreLine, int count)
+{
+    const int32_t shown = shownScore(scoreLine);
+    if (shown < 0) {
+        // Damaged digits carry the way a point at a time carries them.
+        for (int i = 0; i < count; ++i)
+            addPoint(scoreLine);
+        return;
+    }
+    if (count <= 0)
+        return;
+    int64_t value = std::min<int64_t>(int64_t{shown} + count, 99999);
+    for (int i = kScoreUnits; i >= kScoreFirst; --i, value /= 10)
+        setDigit(scoreLine[i], static_cast<uint8_t>('0' + value % 10));
+    game.pointsSinceLevel += static_cast<uint32_t>(count);
+    game.scoreDirty = wrapAdd(game.scoreDirty, static_cast<uint32_t>(count));
 }
 
 void advanceLevel(char16_t* scoreLine)

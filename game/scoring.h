@@ -16,6 +16,8 @@ int32_t shownLevel(const char16_t* scoreLine);
 
 // One point on the score text, with its carries.
 void addPoint(char16_t* scoreLine);
+// The same as `count` calls of addPoint, at once where the digits are digits.
+void addPoints(char16_t* scoreLine, int count);
 // One level on the level text.
 void advanceLevel(char16_t* scoreLine);
 // Called on every tick, refused ones too: a level for more than 1000 points.

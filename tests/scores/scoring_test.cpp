@@ -90,17 +90,63 @@ TEST_F(Scoring, PointsCarryThroughTheDigitsAndStopAt99999)
         {"00000", 300, "00300"}, {"19990", 10, "20000"}, {"99899", 300, "99999"},
         {"99999", 1, "99999"},  {"99999", 10, "99999"},
     };
+    for (const bool atOnce : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.before) + " + " + std::to_string(c.points) + (atOnce ? " at once" : ""));
+            setScore(c.before);
+            game.pointsSinceLevel = 5;
+            game.scoreDirty = 0;
+            if (atOnce)
+                addPoints(game.scoreLine, c.points);
+            else
+                for (int i = 0; i < c.points; ++i)
+                    addPoint(game.scoreLine);
+            EXPECT_EQ(scoreLineText(), std::string("Score: ") + c.after + " - Level: 01");
+            // A point past the cap still counts towards the level and the table.
+            EXPECT_EQ(game.pointsSinceLevel, 5u + c.points);
+            EXPECT_EQ(game.scoreDirty, c.points);
+        }
+}
+
+// Points given at once land where the same points one at a time would, on
+// digits a damaged file or a set-up left as anything: high bytes, letters,
+// a top digit past '9'.
+TEST_F(Scoring, PointsAtOnceCarryAsOneAtATimeOnAnyDigits)
+{
+    const struct {
+        std::array<char16_t, 5> digits;
+        int points;
+    } cases[] = {
+        {{u'0', u'0', u'1', u'2', u'3'}, 300},
+        {{u'9', u'9', u'8', u'0', u'0'}, 300},
+        {{0x4130, 0x0131, u'9', 0xFF39, u'5'}, 300},
+        {{u'0', u'0', u':', u'9', u'9'}, 10},
+        {{u'A', u'9', u'9', u'9', u'9'}, 300},
+        {{u'9', u'9', u'9', u'9', 0x00FF}, 300},
+        {{u'0', u'0', u'0', u'0', u'0'}, 0},
+        {{u'0', u'0', u'0', u'0', u'/'}, -3},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.before) + " + " + std::to_string(c.points));
-        setScore(c.before);
-        game.pointsSinceLevel = 5;
-        game.scoreDirty = 0;
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        char16_t one[kScoreLineUnits];
+        std::memcpy(one, game.scoreLine, sizeof one);
+        std::memcpy(one + kScoreDigitsAt, c.digits.data(), sizeof(char16_t) * 5);
+        game.pointsSinceLevel = 7;
+        game.scoreDirty = INT32_MAX - 5;
         for (int i = 0; i < c.points; ++i)
-            addPoint(game.scoreLine);
-        EXPECT_EQ(scoreLineText(), std::string("Score: ") + c.after + " - Level: 01");
-        // A point past the cap still counts towards the level and the table.
-        EXPECT_EQ(game.pointsSinceLevel, 5u + c.points);
-        EXPECT_EQ(game.scoreDirty, c.points);
+            addPoint(one);
+        const uint32_t sinceLevel = game.pointsSinceLevel;
+        const int32_t dirty = game.scoreDirty;
+
+        char16_t atOnce[kScoreLineUnits];
+        std::memcpy(atOnce, game.scoreLine, sizeof atOnce);
+        std::memcpy(atOnce + kScoreDigitsAt, c.digits.data(), sizeof(char16_t) * 5);
+        game.pointsSinceLevel = 7;
+        game.scoreDirty = INT32_MAX - 5;
+        addPoints(atOnce, c.points);
+        EXPECT_EQ(std::u16string(atOnce, kScoreLineUnits), std::u16string(one, kScoreLineUnits));
+        EXPECT_EQ(game.pointsSinceLevel, sinceLevel);
+        EXPECT_EQ(game.scoreDirty, dirty);
     }
 }
 
