@@ -231,6 +231,8 @@ void drawScoreLine()
     drawTextCached(cache, game.scoreLine, kScoreLineUnits, rect, kTextWhite, kTextBlack);
 }
 
+namespace {
+
 // One flake's fall: `s` is the mix as that flake finds it.
 [[gnu::always_inline]] inline void moveFlake(int32_t& depth, int i, int32_t s)
 {
@@ -238,6 +240,8 @@ void drawScoreLine()
     if (depth > 216 + s % 8)
         depth = 0;
 }
+
+}  // namespace
 
 void moveAndDrawSnow()
 {
