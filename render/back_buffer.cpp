@@ -237,11 +237,12 @@ const Ink& lookInk(int look)
 
 // Every look in wide rows, for the well's bands, with a band's height of
 // see-through rows above and below: a band may begin above a sprite or end
-// below it and still read its rows. Each look's opaque mask follows its rows
-// (kWideMask bytes later) for the loops that want it.
+// below it and still read its rows. After them, a look with no ink at all.
+// Each look's opaque mask follows its rows (kWideMask bytes later) for the
+// loops that want it.
 struct WideSprites {
-    uint8_t rows[kCellLooks][kWideSpriteRows][kWideRow];
-    uint8_t masks[kCellLooks][kWideSpriteRows][kWideRow];
+    uint8_t rows[kCellLooks + 1][kWideSpriteRows][kWideRow];
+    uint8_t masks[kCellLooks + 1][kWideSpriteRows][kWideRow];
 };
 static_assert(sizeof(WideSprites::rows) == kWideMask, "the masks follow the rows");
 
@@ -310,9 +311,9 @@ void copyRowsFromImage(const uint8_t* image, int top, int bottom)
     std::memcpy(start, image + (start - backBuffer), static_cast<size_t>(bottom - top + 1) * kBufferWidth);
 }
 
-// What a column shows where no sprite meets the band: the see-through rows
-// above the first look.
-constexpr const uint8_t* kNoSprite = kWide.rows[0][0];
+// What a column shows where no sprite meets the band: the see-through look
+// after the others.
+constexpr const uint8_t* kNoSprite = kWide.rows[kCellLooks][0];
 
 // The backdrop's rows in bands of kWellBand rows from its first; in each
 // band, every column of the well has at most two sprites over the backdrop,
@@ -328,9 +329,11 @@ struct WellBands {
 constexpr WellBands emptyBands()
 {
     WellBands bands{};
-    for (WellBand& band : bands.band)
+    for (WellBand& band : bands.band) {
         for (int c = 0; c < kWellColumns; ++c)
             band.sprites[0][c] = band.sprites[1][c] = kNoSprite;
+        band.none = kNoSprite;
+    }
     return bands;
 }
 
@@ -361,13 +364,102 @@ bool placeInBands(const CellSprite* sprites, int count, WellBands& bands)
         const uint8_t* rows = look.rows + (kBackdropFirstRow + static_cast<int>(from) * kWellBand - s.y) * kWideRow;
         for (unsigned b = from; b <= to; ++b, rows += kWellBand * kWideRow) {
             WellBand& band = bands.band[b];
-            if (band.count[column] == 2)
+            if (band.sprites[1][column] != kNoSprite)
                 return false;
-            band.sprites[band.count[column]++][column] = rows;
+            band.sprites[band.sprites[0][column] != kNoSprite ? 1 : 0][column] = rows;
             bands.used[b] = true;
         }
     }
     return true;
+}
+
+// The cell pass's own list: cell j in column j % 7 at row 19 + 24 (j / 7) +
+// bob, bob 0..3. It goes in bands that follow the rows of cells: the rows
+// where a row of cells may lie over the one above, 15 from 19 + 24 r, and the
+// 9 below them where it is alone. Whatever its bob, a cell then meets the
+// same three bands at the same rows of its look, and is placed with three
+// writes and nothing to count.
+constexpr int kWellCells = 63;
+constexpr int kWellRows = kWellCells / kWellColumns;
+constexpr int kWellTop = 19;
+constexpr int kCellPitch = 24;
+constexpr int kMostBob = 3;
+constexpr int kPairRows = kMostBob + kSpriteHeight - kCellPitch;  // 15
+constexpr int kSingleRows = kCellPitch - kPairRows;              // 9
+constexpr int kWellBottom = kWellTop + kWellRows * kCellPitch + kPairRows - 1;  // 249
+static_assert(kWellTop >= kBackdropFirstRow && kWellBottom <= kBackdropLastRow, "the cells lie on the backdrop");
+static_assert(kMostBob <= kWellBand && kCellPitch + kPairRows <= kSpriteHeight + kWellBand,
+              "a cell's bands read no further than its look's see-through rows");
+
+struct CellBands {
+    WellBand pair[kWellRows + 1];  // row r - 1 of cells under row r
+    WellBand single[kWellRows];
+    bool pairUsed[kWellRows + 1];
+    bool singleUsed[kWellRows];
+};
+
+bool placeWellCells(const CellSprite* sprites, CellBands& bands)
+{
+    bool above = false;
+    for (int r = 0; r < kWellRows; ++r) {
+        bool any = false;
+        for (int c = 0; c < kWellColumns; ++c) {
+            const CellSprite& s = sprites[r * kWellColumns + c];
+            const uint8_t *over = kNoSprite, *alone = kNoSprite, *under = kNoSprite;
+            if (s.id >= 0) {
+                const int look = cellLook(s);
+                const unsigned bob = static_cast<unsigned>(s.y - kWellTop - r * kCellPitch);
+                if (look < 0 || s.x != kWellLeft + c * kSpriteWidth || bob > static_cast<unsigned>(kMostBob))
+                    return false;
+                // The wide row on the first row of this cell row's pair band.
+                const uint8_t* rows = kLooks.looks[look].rows - static_cast<int>(bob) * kWideRow;
+                over = rows;
+                alone = rows + kPairRows * kWideRow;
+                under = rows + kCellPitch * kWideRow;
+                any = true;
+            }
+            bands.pair[r].sprites[1][c] = over;
+            bands.single[r].sprites[0][c] = alone;
+            bands.pair[r + 1].sprites[0][c] = under;
+        }
+        bands.pairUsed[r] = any || above;
+        bands.singleUsed[r] = any;
+        above = any;
+    }
+    for (int c = 0; c < kWellColumns; ++c) {
+        bands.pair[0].sprites[0][c] = kNoSprite;
+        bands.pair[kWellRows].sprites[1][c] = kNoSprite;
+        for (WellBand& band : bands.single)
+            band.sprites[1][c] = kNoSprite;
+    }
+    bands.pairUsed[kWellRows] = above;
+    for (WellBand& band : bands.pair)
+        band.none = kNoSprite;
+    for (WellBand& band : bands.single)
+        band.none = kNoSprite;
+    return true;
+}
+
+void layBand(const WellBand& band, bool used, const uint8_t* image, int top, int rows)
+{
+    if (!used) {
+        copyRowsFromImage(image, top, top + rows - 1);
+        return;
+    }
+    uint8_t* row = rowStart(0, top);
+    kernels->layWellBand(row, image + (row - backBuffer), band, rows);
+}
+
+void layWellCells(const CellBands& bands, const uint8_t* image)
+{
+    copyRowsFromImage(image, kBackdropFirstRow, kWellTop - 1);
+    for (int r = 0; r <= kWellRows; ++r) {
+        const int top = kWellTop + r * kCellPitch;
+        layBand(bands.pair[r], bands.pairUsed[r], image, top, kPairRows);
+        if (r < kWellRows)
+            layBand(bands.single[r], bands.singleUsed[r], image, top + kPairRows, kSingleRows);
+    }
+    copyRowsFromImage(image, kWellBottom + 1, kBackdropLastRow);
 }
 
 // Every backdrop row, each band of rows where sprites are written once with
@@ -495,8 +587,15 @@ void drawBackdropWithCells(const uint8_t* picture, const CellSprite* sprites, in
 {
     if (!pixelsOn)
         return;
-    WellBands bands;
     const uint8_t* image = backdropInBufferOrder(picture);
+    if (image != nullptr && count == kWellCells) {
+        CellBands cells;
+        if (placeWellCells(sprites, cells)) {
+            layWellCells(cells, image);
+            return;
+        }
+    }
+    WellBands bands;
     if (image == nullptr || !placeInBands(sprites, count, bands)) {
         drawBackdrop(picture);
         for (int k = 0; k < count; ++k)

@@ -98,14 +98,16 @@ template <typename Column>
     for (int r = 0; r < rows; ++r, row -= kRowStep, under -= kRowStep) {
         for (int c = 0; c < kWellColumns; ++c) {
             const int at = kWellLeft + c * kSpriteRow;
-            const uint8_t* low = band.sprites[0][c] + r * kWideRow;
-            const uint8_t* high = band.sprites[1][c] + r * kWideRow;
-            if (band.count[c] == 0)
+            const uint8_t* low = band.sprites[0][c];
+            const uint8_t* high = band.sprites[1][c];
+            if (low == band.none && high == band.none)
                 Column::template lay<0>(row + at, under + at, low, high);
-            else if (band.count[c] == 1)
-                Column::template lay<1>(row + at, under + at, low, high);
+            else if (high == band.none)
+                Column::template lay<1>(row + at, under + at, low + r * kWideRow, high);
+            else if (low == band.none)
+                Column::template lay<1>(row + at, under + at, high + r * kWideRow, low);
             else
-                Column::template lay<2>(row + at, under + at, low, high);
+                Column::template lay<2>(row + at, under + at, low + r * kWideRow, high + r * kWideRow);
         }
         copyMargins(row, under);
     }
@@ -463,7 +465,7 @@ WOBBLIX_AVX2 void layWellBandAvx2(uint8_t* row, const uint8_t* under, const Well
 {
     bool two = false;
     for (int c = 0; c < kWellColumns; ++c)
-        two = two || band.count[c] == 2;
+        two = two || band.sprites[1][c] != band.none;
     if (two)
         layWellRowsAvx2<2>(row, under, band, rows);
     else

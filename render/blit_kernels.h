@@ -15,23 +15,26 @@ constexpr int kWideRow = 32;
 constexpr int kWellLeft = 8;
 constexpr int kWellColumns = 7;
 constexpr int kWellRight = kWellLeft + kWellColumns * kSpriteWidth;  // 176
-// The well is laid in bands of this many rows at most.
+// The well is laid in bands of rows; where the sprites may stand anywhere
+// in its columns, bands of this many.
 constexpr int kWellBand = 10;
 // What a cell can show: a catalogue sprite, or a creature with one of its
-// overlays. Each look is kept in wide rows: its rows with a band's height of
-// see-through rows either side, and kWideMask bytes after each wide row its
-// mask, 0xFF where the row is opaque.
+// overlays. Each look is kept in wide rows: its rows with kWellBand
+// see-through rows either side, so that a band may begin above a sprite or
+// end below it and still read its rows. After the looks comes one of
+// see-through rows alone, and kWideMask bytes after each wide row its mask,
+// 0xFF where the row is opaque.
 constexpr int kCellLooks = kSpriteCount + (CyanCreature - YellowCreature + 1) * (SpeechBubble - EyesUp + 1);
 constexpr int kWideSpriteRows = kWellBand + kSpriteHeight + kWellBand;
-constexpr int kWideMask = kCellLooks * kWideSpriteRows * kWideRow;
+constexpr int kWideMask = (kCellLooks + 1) * kWideSpriteRows * kWideRow;
 
-// A band of rows of the well: in each column (24 bytes from byte 8 + 24c)
-// `count` sprites, 0 to 2, sprites[1] drawn over sprites[0], each as its wide
-// row on the band's first row; a column with fewer has see-through rows in
+// A band of rows of the well: in each column (24 bytes from byte 8 + 24c) 0
+// to 2 sprites, sprites[1] drawn over sprites[0], each as its wide row on the
+// band's first row; a column with fewer has `none`, see-through rows, in
 // their place. Wide rows are kWideRow bytes a row, index 0 see-through.
 struct WellBand {
     const uint8_t* sprites[2][kWellColumns];
-    uint8_t count[kWellColumns];
+    const uint8_t* none;
 };
 
 struct BlitKernels {

@@ -316,6 +316,16 @@ TEST_P(Sprites, BackdropWithCellsIsTheBackdropThenEachSprite)
             c.sprites.push_back(randomCell(j, static_cast<int>(rng() % 4)));
         cases.push_back(c);
     }
+    // Wells as the cell pass lays them but for one cell: the rows of cells
+    // no longer tell which bands it meets.
+    for (const CellSprite stray : {CellSprite{3, EyesLeft, 104, 19 + 24 * 4 + 4}, CellSprite{3, -1, 100, 19 + 24 * 4},
+                                   CellSprite{Snowflake, EyesUp, 104, 19 + 24 * 4}}) {
+        Case c{"a well with a stray cell", picture(PlayfieldBackdrop), {}};
+        for (int j = 0; j < 63; ++j)
+            c.sprites.push_back(randomCell(j, static_cast<int>(rng() % 4)));
+        c.sprites[4 * 7 + 4] = stray;
+        cases.push_back(c);
+    }
     cases.push_back({"no sprite", picture(ChristmasBackdrop), {}});
     cases.push_back({"a backdrop not the catalogue's", foreign.data(), {{0, EyesLeft, 8, 19}, {3, -1, 56, 100}}});
     cases.push_back({"two in one cell, either order",
