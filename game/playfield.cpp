@@ -33,13 +33,6 @@ void land(int64_t index)
 
 }  // namespace
 
-int32_t cellAt(int64_t index)
-{
-    if (index < 0 || index >= kPlayfieldCells)
-        return kEmpty;
-    return game.playfield[index];
-}
-
 void setCell(int64_t index, int32_t code)
 {
     if (index >= 0 && index < kPlayfieldCells)

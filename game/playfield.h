@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/game_state.h"
+
 // The drop step; lands, spawns, or ends the game.
 void advanceFall();
 void spawnPiece();
@@ -21,6 +23,12 @@ void clearTriples();
 
 // Playfield access that stays inside the 80 cells whatever index it is given:
 // a state set up from outside (a test, a sim script) may hold any column or
-// row, and reading beyond the well must not reach other memory.
-int32_t cellAt(int64_t index);
+// row, and reading beyond the well must not reach other memory. Inline: the
+// cell pass asks up to four times a creature, every frame.
+inline int32_t cellAt(int64_t index)
+{
+    if (index < 0 || index >= kPlayfieldCells)
+        return kEmpty;
+    return game.playfield[index];
+}
 void setCell(int64_t index, int32_t code);
