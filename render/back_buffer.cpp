@@ -167,14 +167,21 @@ const BlitKernels& mergeKernels(const uint8_t* row)
     }
 }
 
-// Bytes of `v` over those of `d`, where a 0 byte of `v` is transparent.
+// 0xFF in each byte where `v` has ink, 0 where it is transparent.
 template <typename Word>
-Word mergeWord(Word v, Word d)
+Word opaqueBytes(Word v)
 {
     constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...
     constexpr Word kLow7 = kOnes * 0x7F;
     constexpr Word kHigh = kOnes * 0x80;
-    const Word opaque = static_cast<Word>((((((v & kLow7) + kLow7) | v) & kHigh) >> 7) * 0xFF);
+    return static_cast<Word>((((((v & kLow7) + kLow7) | v) & kHigh) >> 7) * 0xFF);
+}
+
+// Bytes of `v` over those of `d`, where a 0 byte of `v` is transparent.
+template <typename Word>
+Word mergeWord(Word v, Word d)
+{
+    const Word opaque = opaqueBytes(v);
     return static_cast<Word>((v & opaque) | (d & ~opaque));
 }
 
@@ -215,6 +222,42 @@ void drawNarrow(const uint8_t* sprite, const Ink ink, uint8_t* row)
         uint8_t* row = rowStart(x, y + ink.first);
         mergeKernels(row).mergeRows(row, sprite, ink.first, ink.last);
     }
+}
+
+// drawInked of a narrow sprite four bytes wide (a snowflake) at each place,
+// where no two places share a column of ink, so that the order in which they
+// go down does not matter: row by row over all of them, each row's ink and
+// what it leaves alone found once. False, having drawn nothing, elsewhere.
+bool drawNarrowRowByRow(const Ink& ink, const SpritePlace* places, int count)
+{
+    constexpr int kMostPlaces = 64;
+    if (ink.narrow != 4 || count > kMostPlaces)
+        return false;
+    for (int k = 1; k < count; ++k)
+        if (places[k].x < places[k - 1].x + 4)
+            return false;
+    uint8_t* starts[kMostPlaces];
+    int inside = 0;
+    for (int k = 0; k < count; ++k) {
+        const int x = places[k].x + ink.left, y = places[k].y;
+        if (x < 0 || x + 4 > kBufferWidth || y + ink.first < 0 || y + ink.last >= kBufferHeight)
+            drawClipped(ink.pixels, ink, places[k].x, y);
+        else
+            starts[inside++] = rowStart(x, y + ink.first);
+    }
+    for (int r = ink.first; r <= ink.last; ++r) {
+        uint32_t inked;
+        std::memcpy(&inked, ink.pixels + r * kSpriteWidth + ink.left, sizeof inked);
+        const uint32_t kept = ~opaqueBytes(inked);
+        const int down = (r - ink.first) * kBufferWidth;
+        for (int k = 0; k < inside; ++k) {
+            uint32_t d;
+            std::memcpy(&d, starts[k] - down, sizeof d);
+            d = (d & kept) | inked;
+            std::memcpy(starts[k] - down, &d, sizeof d);
+        }
+    }
+    return true;
 }
 
 // Which look a cell sprite is: the catalogue's sprites, then each creature
@@ -556,6 +599,8 @@ void drawCatalogueSprites(int id, const SpritePlace* places, int count)
     if (!pixelsOn)
         return;
     const Ink& ink = catalogueInk(id);
+    if (drawNarrowRowByRow(ink, places, count))
+        return;
     for (int k = 0; k < count; ++k)
         drawInked(ink, places[k].x, places[k].y);
 }

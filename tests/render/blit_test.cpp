@@ -282,6 +282,39 @@ TEST_P(Sprites, CataloguePairsEqualTwoDraws)
             }
 }
 
+// Many places of one sprite in one call give what drawing it at each place in
+// turn gives: the snow's flakes side by side, and lists where the order
+// matters or the edges clip.
+TEST_P(Sprites, ManyPlacesEqualOneAfterAnother)
+{
+    std::vector<SpritePlace> snow, crowd;
+    for (int i = 1; i <= 32; ++i)
+        snow.push_back({5 * i - 16, 17 + (i * 37) % 224});
+    for (int i = 0; i < 70; ++i)
+        crowd.push_back({4 * i - 30, 3 * i});
+    const struct {
+        const char* name;
+        int id;
+        std::vector<SpritePlace> places;
+    } cases[] = {
+        {"the snow", Snowflake, snow},
+        {"flakes on one another, the later on top", Snowflake, {{40, 50}, {41, 51}, {39, 49}, {40, 50}}},
+        {"flakes in no order of columns", Snowflake, {{100, 60}, {20, 60}, {60, 61}}},
+        {"flakes over every edge", Snowflake, {{-24, 100}, {-20, -2}, {0, 334}, {212, 200}, {217, 0}, {230, 335}}},
+        {"more flakes than one pass holds", Snowflake, crowd},
+        {"no flake", Snowflake, {}},
+        {"creatures", RedCreature, {{8, 43}, {20, 50}, {-5, 300}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> expected = noisyBuffer();
+        for (const SpritePlace& place : c.places)
+            expected = expectedSprite(expected, sprite(c.id), place.x, place.y);
+        std::memcpy(backBuffer, noisyBuffer().data(), kBufferBytes);
+        drawCatalogueSprites(c.id, c.places.data(), static_cast<int>(c.places.size()));
+        ASSERT_TRUE(firstDifference(expected).empty()) << c.name << ": " << firstDifference(expected);
+    }
+}
+
 // The backdrop and the cells in one pass give the bytes of the backdrop and
 // then each sprite in turn: on wells as the cell pass lays them, and on lists
 // the one pass cannot lay in bands and must draw the long way.
