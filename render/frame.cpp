@@ -80,7 +80,7 @@ int idleOverlay(int& bubbles)
 // The neighbour tests step by one index with no test of the row's edge, so a
 // creature in column 0 looks at column 6 of the row above and one in column 6
 // at column 0 of the row below. Creatures have always done this; it stays.
-int creatureOverlay(int j, int32_t colour, int& bubbles)
+[[gnu::always_inline]] inline int creatureOverlay(int j, int32_t colour, int& bubbles)
 {
     if (cellAt(j - 1) == colour)
         return EyesLeft;
