@@ -230,17 +230,18 @@ void drawNarrow(const uint8_t* sprite, const Ink ink, uint8_t* row)
 // what it leaves alone found once. False, having drawn nothing, elsewhere.
 bool drawNarrowRowByRow(const Ink& ink, const SpritePlace* places, int count)
 {
+    constexpr int kWidth = sizeof(uint32_t);
     constexpr int kMostPlaces = 64;
-    if (ink.narrow != 4 || count > kMostPlaces)
+    if (ink.narrow != kWidth || count > kMostPlaces)
         return false;
     for (int k = 1; k < count; ++k)
-        if (places[k].x < places[k - 1].x + 4)
+        if (places[k].x < places[k - 1].x + kWidth)
             return false;
     uint8_t* starts[kMostPlaces];
     int inside = 0;
     for (int k = 0; k < count; ++k) {
         const int x = places[k].x + ink.left, y = places[k].y;
-        if (x < 0 || x + 4 > kBufferWidth || y + ink.first < 0 || y + ink.last >= kBufferHeight)
+        if (x < 0 || x + kWidth > kBufferWidth || y + ink.first < 0 || y + ink.last >= kBufferHeight)
             drawClipped(ink.pixels, ink, places[k].x, y);
         else
             starts[inside++] = rowStart(x, y + ink.first);
