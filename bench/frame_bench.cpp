@@ -54,7 +54,7 @@ GameState crowdedGame()
 // The frame changes the state it draws (clocks, snow, the piece), so every
 // iteration starts again from the same crowded well; the restore is about a
 // kilobyte and is timed with the frame.
-void BM_PlayingFrameFullWellWithSnow(benchmark::State& state)
+void timeCrowdedFrames(benchmark::State& state)
 {
     const GameState start = crowdedGame();
     for (auto _ : state) {
@@ -62,6 +62,11 @@ void BM_PlayingFrameFullWellWithSnow(benchmark::State& state)
         runGameFrame();
         benchmark::ClobberMemory();
     }
+}
+
+void BM_PlayingFrameFullWellWithSnow(benchmark::State& state)
+{
+    timeCrowdedFrames(state);
 }
 BENCHMARK(BM_PlayingFrameFullWellWithSnow);
 
@@ -69,13 +74,8 @@ BENCHMARK(BM_PlayingFrameFullWellWithSnow);
 // steps and the restore. What the frame costs beyond this is the drawing.
 void BM_PlayingFrameFullWellWithSnowNoPixels(benchmark::State& state)
 {
-    const GameState start = crowdedGame();
     writePixels(false);
-    for (auto _ : state) {
-        game = start;
-        runGameFrame();
-        benchmark::ClobberMemory();
-    }
+    timeCrowdedFrames(state);
     writePixels(true);
 }
 BENCHMARK(BM_PlayingFrameFullWellWithSnowNoPixels);
@@ -83,13 +83,8 @@ BENCHMARK(BM_PlayingFrameFullWellWithSnowNoPixels);
 // The same with every creature wearing its colour-blind mark.
 void BM_PlayingFrameFullWellWithSnowAndMarks(benchmark::State& state)
 {
-    const GameState start = crowdedGame();
     showMarks(true);
-    for (auto _ : state) {
-        game = start;
-        runGameFrame();
-        benchmark::ClobberMemory();
-    }
+    timeCrowdedFrames(state);
     showMarks(false);
 }
 BENCHMARK(BM_PlayingFrameFullWellWithSnowAndMarks);

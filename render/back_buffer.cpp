@@ -425,13 +425,11 @@ bool placeInBands(const CellSprite* sprites, int count, WellBands& bands)
 // writes and nothing to count.
 constexpr int kWellCells = 63;
 constexpr int kWellRows = kWellCells / kWellColumns;
-constexpr int kWellTop = 19;
-constexpr int kCellPitch = 24;
-constexpr int kMostBob = 3;
+static_assert(kCellLeft == kWellLeft && kCellPitch == kSpriteWidth, "the cells fill the well's columns");
 constexpr int kPairRows = kMostBob + kSpriteHeight - kCellPitch;  // 15
 constexpr int kSingleRows = kCellPitch - kPairRows;              // 9
-constexpr int kWellBottom = kWellTop + kWellRows * kCellPitch + kPairRows - 1;  // 249
-static_assert(kWellTop >= kBackdropFirstRow && kWellBottom <= kBackdropLastRow, "the cells lie on the backdrop");
+constexpr int kWellBottom = kCellTop + kWellRows * kCellPitch + kPairRows - 1;  // 249
+static_assert(kCellTop >= kBackdropFirstRow && kWellBottom <= kBackdropLastRow, "the cells lie on the backdrop");
 static_assert(kMostBob <= kWellBand && kCellPitch + kPairRows <= kSpriteHeight + kWellBand,
               "a cell's bands read no further than its look's see-through rows");
 
@@ -452,7 +450,7 @@ bool placeWellCells(const CellSprite* sprites, CellBands& bands)
             const uint8_t *over = kNoSprite, *alone = kNoSprite, *under = kNoSprite;
             if (s.id >= 0) {
                 const int look = cellLook(s);
-                const unsigned bob = static_cast<unsigned>(s.y - kWellTop - r * kCellPitch);
+                const unsigned bob = static_cast<unsigned>(s.y - kCellTop - r * kCellPitch);
                 if (look < 0 || s.x != kWellLeft + c * kSpriteWidth || bob > static_cast<unsigned>(kMostBob))
                     return false;
                 // The wide row on the first row of this cell row's pair band.
@@ -496,9 +494,9 @@ void layBand(const WellBand& band, bool used, const uint8_t* image, int top, int
 
 void layWellCells(const CellBands& bands, const uint8_t* image)
 {
-    copyRowsFromImage(image, kBackdropFirstRow, kWellTop - 1);
+    copyRowsFromImage(image, kBackdropFirstRow, kCellTop - 1);
     for (int r = 0; r <= kWellRows; ++r) {
-        const int top = kWellTop + r * kCellPitch;
+        const int top = kCellTop + r * kCellPitch;
         layBand(bands.pair[r], bands.pairUsed[r], image, top, kPairRows);
         if (r < kWellRows)
             layBand(bands.single[r], bands.singleUsed[r], image, top + kPairRows, kSingleRows);

@@ -55,6 +55,13 @@ void drawCataloguePair(int bodyId, int topId, int x, int y);
 struct CellSprite {
     int id, top, x, y;
 };
+// Where the cell pass puts cell j: column j % 7 at x = kCellLeft +
+// kCellPitch * column, row j / 7 at y = kCellTop + kCellPitch * row + bob,
+// bob 0 .. kMostBob.
+constexpr int kCellLeft = 8;
+constexpr int kCellTop = 19;
+constexpr int kCellPitch = 24;
+constexpr int kMostBob = 3;
 void drawCellSprite(const CellSprite& s);
 // The same bytes as drawBackdrop(picture) and then drawCellSprite of each
 // sprite in turn. Where the sprites stand as the cell pass places them, in

@@ -428,20 +428,6 @@ WOBBLIX_AVX2 void mergeRowsAvx2(uint8_t* row, const uint8_t* sprite, int first, 
 // A wide row ends in zeros, so the 8 bytes a column writes past its end are
 // those of `under`, and the next column or the margin writes them again.
 template <int Layers>
-[[gnu::always_inline]] inline WOBBLIX_AVX2 void layColumnAvx2(uint8_t* out, const uint8_t* in, const uint8_t* low,
-                                                              const uint8_t* high, int rows)
-{
-    for (int r = 0; r < rows; ++r, out -= kRowStep, in -= kRowStep) {
-        Bytes32 d = load32(in);
-        if constexpr (Layers >= 1)
-            d = merge32(load32(low + r * kWideRow), d);
-        if constexpr (Layers >= 2)
-            d = merge32(load32(high + r * kWideRow), d);
-        store32(out, d);
-    }
-}
-
-template <int Layers>
 [[gnu::always_inline]] inline WOBBLIX_AVX2 void layWellRowsAvx2(uint8_t* row, const uint8_t* under,
                                                                 const WellBand& band, int rows)
 {

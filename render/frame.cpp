@@ -17,14 +17,20 @@ bool isColour(int32_t code)
     return code >= 0 && code <= 5;
 }
 
+// Written so that a pass over the whole well needs no branch.
+bool isVanishing(int32_t code)
+{
+    return static_cast<uint32_t>(code) - 6u <= 248u;  // 6 .. 254
+}
+
 int cellX(int column)
 {
-    return 8 + 24 * column;
+    return kCellLeft + kCellPitch * column;
 }
 
 int cellY(int j, int bob)
 {
-    return 19 + 24 * (j / 7) + bob;
+    return kCellTop + kCellPitch * (j / 7) + bob;
 }
 
 // A creature in play: the falling piece and the next one.
@@ -126,7 +132,7 @@ CellSprite advanceCell(int j, int32_t firstBob, int& bubbles, bool drawing)
     const int bob = wrapAdd(firstBob, static_cast<uint32_t>(j)) & 3;
     game.bobClock = wrapAdd(firstBob, static_cast<uint32_t>(j) + 1);
     const int32_t code = game.playfield[j];
-    const bool vanishing = code >= 6 && code <= 254;
+    const bool vanishing = isVanishing(code);
     // A creature's eyes and bubble change nothing but its pixels.
     if (!drawing && !vanishing)
         return CellSprite{-1, -1, 0, 0};
@@ -165,7 +171,7 @@ void drawAndAdvanceCells()
         // well says so.
         bool anyVanishing = false;
         for (int j = 0; j <= 62; ++j)
-            anyVanishing |= static_cast<uint32_t>(game.playfield[j]) - 6u <= 248u;
+            anyVanishing |= isVanishing(game.playfield[j]);
         if (!anyVanishing) {
             game.bobClock = wrapAdd(firstBob, 63);
             return;
